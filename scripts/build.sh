@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Configures and builds one flavour: "release" (build/) or "asan" (build-asan/, the test build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+flavour=${1:-release}
+jobs=${CITYDRIVE_JOBS:-$(nproc)}
+case "$flavour" in
+  release) dir=build; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCITYDRIVE_TESTS=OFF) ;;
+  asan) dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Debug -DCITYDRIVE_SANITIZE=ON -DCITYDRIVE_TESTS=ON) ;;
+  bench) dir=build-bench; flags=(-DCMAKE_BUILD_TYPE=Release -DCITYDRIVE_TESTS=OFF -DCITYDRIVE_BENCH=ON) ;;
+  *) echo "unknown flavour: $flavour (release, asan, bench)" >&2; exit 2 ;;
+esac
+cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+cmake --build "$dir" -j "$jobs"
