@@ -1,0 +1,68 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace cd {
+
+class GameObject;
+
+// Position, rotation and scale of a scene object, local to its parent. World values are worked
+// out from the parent chain when asked. Axes: +Y up, +Z forward, +X right.
+class Transform {
+public:
+    explicit Transform(GameObject* owner) : owner_(owner) {}
+
+    GameObject* gameObject() const { return owner_; }
+    Transform* parent() const;
+    size_t childCount() const;
+    Transform* GetChild(size_t i) const;
+    // Moves under a new parent (null: to the scene's roots), keeping the world pose by default.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+
+    const glm::vec3& localPosition() const { return localPosition_; }
+    const glm::quat& localRotation() const { return localRotation_; }
+    const glm::vec3& localScale() const { return localScale_; }
+    void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+    void SetLocalRotation(const glm::quat& r) { localRotation_ = glm::normalize(r); }
+    void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+
+    glm::vec3 position() const;
+    glm::quat rotation() const;
+    glm::vec3 lossyScale() const;
+    void SetPosition(const glm::vec3& world);
+    void SetRotation(const glm::quat& world);
+    void SetPositionAndRotation(const glm::vec3& p, const glm::quat& r);
+
+    // Euler angles in degrees, applied Z, then X, then Y.
+    glm::vec3 eulerAngles() const;
+    void SetEulerAngles(const glm::vec3& degrees);
+    void SetLocalEulerAngles(const glm::vec3& degrees);
+
+    glm::vec3 forward() const;
+    glm::vec3 up() const;
+    glm::vec3 right() const;
+
+    glm::mat4 localToWorld() const;
+    glm::mat4 worldToLocal() const;
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+    glm::vec3 TransformDirection(const glm::vec3& local) const;
+
+    void Translate(const glm::vec3& worldDelta) { SetPosition(position() + worldDelta); }
+    void Rotate(const glm::vec3& eulerDegrees);  // in local space
+    // Turns forward towards the target point, keeping the given up as close as possible.
+    void LookAt(const glm::vec3& target, const glm::vec3& worldUp = glm::vec3(0, 1, 0));
+
+private:
+    GameObject* owner_;
+    glm::vec3 localPosition_{0.0f};
+    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_{1.0f};
+};
+
+// Rotation from Euler angles in degrees (Z, then X, then Y) and back.
+glm::quat EulerToQuat(const glm::vec3& degrees);
+glm::vec3 QuatToEuler(const glm::quat& q);
+
+}  // namespace cd
