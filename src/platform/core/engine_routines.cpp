@@ -160,6 +160,8 @@ void Engine::ResumeRoutines(WaitKind phaseKind) {
             FinishSlot(s);
             continue;
         }
+        // Going away at the end of this frame: it gets no more turns, like its updates.
+        if (s.ownerPtr && s.ownerPtr->destroyRequested()) continue;
         const WaitState& w = s.h.promise().wait;
         bool ready = false;
         switch (phaseKind) {

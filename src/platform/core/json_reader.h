@@ -150,8 +150,17 @@ bool JsonReader::Read(const Json& j, T& out, const std::string& at) {
     } else if constexpr (IsVector<U>::value) {
         if (!j.is_array()) return Mismatch(at, j, "a list");
         U list(j.size());
-        for (size_t i = 0; i < j.size(); ++i)
-            if (!Read(j[i], list[i], fmt::format("{}[{}]", at, i)) && !strict_) return Mismatch(at, j, "a list");
+        for (size_t i = 0; i < j.size(); ++i) {
+            bool ok;
+            if constexpr (std::is_same_v<typename U::value_type, bool>) {
+                bool b = false;  // vector<bool> hands out proxies
+                ok = Read(j[i], b, fmt::format("{}[{}]", at, i));
+                list[i] = b;
+            } else {
+                ok = Read(j[i], list[i], fmt::format("{}[{}]", at, i));
+            }
+            if (!ok) return Mismatch(at, j, "a list");
+        }
         // Moving keeps the element storage, so references still to be filled in stay valid.
         out = std::move(list);
         return true;

@@ -44,10 +44,14 @@ public:
         } else if constexpr (IsVector<U>::value) {
             out_ += '[';
             bool first = true;
-            for (auto& e : value) {
+            for (auto&& e : value) {
                 if (!first) out_ += ',';
                 first = false;
-                Write(e);
+                if constexpr (std::is_same_v<typename U::value_type, bool>) {
+                    out_ += e ? "true" : "false";  // vector<bool> hands out proxies
+                } else {
+                    Write(e);
+                }
             }
             out_ += ']';
         } else if constexpr (IsOptional<U>::value) {

@@ -1,0 +1,31 @@
+#include "app/app_paths.h"
+
+#include <unistd.h>
+
+#include <system_error>
+
+#include "platform/device/device.h"
+
+namespace cd::app {
+
+std::filesystem::path ResolveResources(const std::string& given) {
+    if (!given.empty()) return std::filesystem::absolute(given);
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        auto installed = exe.parent_path().parent_path() / "share" / "citydrive" / "resources";
+        if (std::filesystem::is_directory(installed, ec)) return installed;
+    }
+    return CITYDRIVE_SOURCE_RESOURCES;
+}
+
+std::filesystem::path ResolveDataDir(const std::string& given) {
+    if (!given.empty()) {
+        std::filesystem::path p = std::filesystem::absolute(given);
+        std::filesystem::create_directories(p);
+        Device::SetPersistentDataPath(p);
+    }
+    return Device::PersistentDataPath();
+}
+
+}  // namespace cd::app

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace cd::app {
+
+// The built-in resources: the folder given, else the installed copy beside the binary, else the
+// source tree's resources/.
+std::filesystem::path ResolveResources(const std::string& given);
+
+// The persistent data folder: the one given (created if missing), else the per-user default.
+// Needs a running engine: the device settings belong to the run.
+std::filesystem::path ResolveDataDir(const std::string& given);
+
+}  // namespace cd::app

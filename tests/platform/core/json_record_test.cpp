@@ -1,0 +1,141 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core_fixture.h"
+#include "platform/core/json_reader.h"
+#include "platform/core/json_writer.h"
+#include "platform/core/resources.h"
+
+namespace cd::test {
+namespace {
+
+enum class Kind { A = 0, B = 1 };
+
+struct Inner {
+    int x = 1;
+    std::vector<bool> flags;
+    template <class V>
+    void Reflect(V& v) {
+        v("x", x);
+        v("flags", flags);
+    }
+};
+
+struct Record {
+    int id = 7;
+    bool on = false;
+    float speed = 1.5f;
+    std::string name = "none";
+    Kind kind = Kind::A;
+    std::vector<int> list;
+    Inner inner;
+    int hooks = 0;
+    template <class V>
+    void Reflect(V& v) {
+        v("id", id);
+        v("on", on);
+        v("speed", speed);
+        v("name", name);
+        v("kind", kind);
+        v("list", list);
+        v("inner", inner);
+    }
+    void OnBeforeSerialize() { hooks += 10; }
+    void OnAfterDeserialize() { hooks += 1; }
+};
+
+TEST(JsonRecord, WritesCompactlyInDeclarationOrder) {
+    Record r;
+    r.name = "quote\" back\\ nl\n \x01 \xD0\x9C\xD0\xB8\xD1\x80";
+    r.list = {1, -2, 2147483647};
+    r.inner.flags = {true, false};
+    EXPECT_EQ(ToJson(r),
+              "{\"id\":7,\"on\":false,\"speed\":1.5,\"name\":\"quote\\\" back\\\\ nl\\n \\u0001 \xD0\x9C\xD0\xB8\xD1\x80\","
+              "\"kind\":0,\"list\":[1,-2,2147483647],\"inner\":{\"x\":1,\"flags\":[true,false]}}");
+    EXPECT_EQ(r.hooks, 10) << "the before-write hook ran";
+}
+
+TEST(JsonRecord, InvalidUtf8IsReplacedSoTheTextAlwaysParses) {
+    Record r;
+    r.name = "bad \xFF\xC0 end";
+    std::string text = ToJson(r);
+    Record back;
+    ASSERT_NO_THROW(FromJson(text, back));
+    EXPECT_EQ(back.name, "bad \xEF\xBF\xBD\xEF\xBF\xBD end");
+}
+
+TEST(JsonRecord, LenientReaderIgnoresUnknownKeysKeepsDefaultsAndSkipsWrongTypes) {
+    Record r;
+    FromJson(R"({"id":3,"unknown":{"deep":[1]},"speed":"fast","list":[1,"x"],"inner":{"x":5000000000},"on":true})", r);
+    EXPECT_EQ(r.id, 3);
+    EXPECT_TRUE(r.on);
+    EXPECT_EQ(r.speed, 1.5f) << "a text where a number belongs leaves the default";
+    EXPECT_TRUE(r.list.empty()) << "a list with a wrong element leaves the default";
+    EXPECT_EQ(r.inner.x, 1) << "out of 32-bit range leaves the default";
+    EXPECT_EQ(r.name, "none");
+    EXPECT_EQ(r.hooks, 1) << "the after-read hook ran";
+}
+
+TEST(JsonRecord, BrokenTextAndNonObjectsAreErrors) {
+    Record r;
+    EXPECT_THROW(FromJson("{\"id\":", r), JsonError);
+    EXPECT_THROW(FromJson("", r), JsonError);
+    EXPECT_THROW(FromJson("[1,2]", r), JsonError);
+    EXPECT_THROW(FromJson(R"({"id":1,"extra":2})", r, /*strict=*/true), JsonError);
+    try {
+        FromJson(R"({"inner":{"x":"one"}})", r, true);
+        FAIL();
+    } catch (const JsonError& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("inner.x: expected an integer in range"));
+    }
+}
+
+TEST(JsonRecord, RoundTripKeepsEveryField) {
+    Record r;
+    r.id = -42;
+    r.on = true;
+    r.speed = 0.1f;
+    r.name = "тест \t";
+    r.kind = Kind::B;
+    r.list = {5, 6};
+    r.inner = {9, {false, true, true}};
+    Record back;
+    FromJson(ToJson(r), back);
+    EXPECT_EQ(ToJson(back), ToJson(r));
+    EXPECT_EQ(back.speed, 0.1f);
+}
+
+struct SpeedTable {
+    static constexpr const char* kKind = "SpeedTable";
+    std::string name;
+    std::vector<int> values;
+    template <class V>
+    void Reflect(V& v) {
+        v("name", name);
+        v("values", values);
+    }
+};
+
+TEST(Resources, LoadByNameAllOfAKindInNameOrderAndAsync) {
+    Log::SetConsoleEnabled(false);
+    Engine engine(FixtureEngine());
+    auto slow = Resources::Load<SpeedTable>("configs/speed");
+    ASSERT_TRUE(slow);
+    EXPECT_EQ(slow->values, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Resources::Load<SpeedTable>("configs/speed"), slow) << "loaded once and shared";
+    EXPECT_EQ(Resources::Load<SpeedTable>("configs/other"), nullptr) << "another kind";
+    EXPECT_EQ(Resources::Load<SpeedTable>("configs/missing"), nullptr);
+    auto all = Resources::LoadAll<SpeedTable>();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]->name, "fast");
+    EXPECT_EQ(all[1]->name, "slow");
+    auto req = Resources::LoadAsync<SpeedTable>("configs/speed");
+    EXPECT_FALSE(req->isDone());
+    engine.Step();
+    EXPECT_TRUE(req->isDone());
+    EXPECT_EQ(req->asset, slow);
+    Log::SetConsoleEnabled(true);
+}
+
+}  // namespace
+}  // namespace cd::test
