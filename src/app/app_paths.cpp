@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "platform/device/device.h"
+#include "platform/io/preferences.h"
+#include "platform/io/preferences_store.h"
 
 namespace cd::app {
 
@@ -26,6 +28,12 @@ std::filesystem::path ResolveDataDir(const std::string& given) {
         Device::SetPersistentDataPath(p);
     }
     return Device::PersistentDataPath();
+}
+
+std::filesystem::path PreferencesFile(const std::filesystem::path& dataDir) { return dataDir / "prefs.json"; }
+
+void UsePreferencesIn(const std::filesystem::path& dataDir) {
+    Preferences::Use(std::make_shared<PreferencesStore>(PreferencesFile(dataDir)));
 }
 
 }  // namespace cd::app

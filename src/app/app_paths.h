@@ -13,4 +13,10 @@ std::filesystem::path ResolveResources(const std::string& given);
 // Needs a running engine: the device settings belong to the run.
 std::filesystem::path ResolveDataDir(const std::string& given);
 
+// The preferences store's file in the data folder.
+std::filesystem::path PreferencesFile(const std::filesystem::path& dataDir);
+
+// Installs the file-backed preferences store of the data folder for this run.
+void UsePreferencesIn(const std::filesystem::path& dataDir);
+
 }  // namespace cd::app

@@ -13,6 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/scene_manager.h"
+#include "platform/io/preferences.h"
 
 namespace cd::app {
 namespace {
@@ -44,6 +45,7 @@ int Run(const RunOptions& o) {
     }
     Engine engine(eo);
     std::filesystem::path dataDir = ResolveDataDir(o.dataDir);
+    UsePreferencesIn(dataDir);
 
     if (!SceneManager::LoadScene(o.scene)) {
         std::cerr << "the start-up scene '" << o.scene << "' could not be loaded\n";
@@ -51,6 +53,9 @@ int Run(const RunOptions& o) {
     }
     int64_t frames = o.frames > 0 ? o.frames : static_cast<int64_t>(std::llround(o.seconds / eo.frameStep));
     engine.RunFrames(frames);
+
+    // Settings written during the run without a flush of their own reach the disk now.
+    Preferences::Save();
 
     nlohmann::json summary = {
         {"frames", engine.time().frameCount},

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace cd::test {
+namespace {
+
+struct Result {
+    int exitCode;
+    std::string output;
+};
+
+Result RunGame(const std::string& args) {
+    std::string cmd = GameBinary().string() + " " + args + " 2>&1";
+    Result r{-1, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(RunCommand, RunsTheStartupSceneAndWritesASummaryScriptsCanRead) {
+    TempDir dir;
+    auto summaryFile = dir / "summary.json";
+    Result r = RunGame("run --frames 30 --data-dir " + (dir / "data").string() + " --summary " + summaryFile.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("scenes loaded: 0_Startup"), std::string::npos) << r.output;
+    auto summary = nlohmann::json::parse(ReadFile(summaryFile));
+    EXPECT_EQ(summary["frames"], 30);
+    ASSERT_TRUE(summary["scenesLoaded"].is_array());
+    EXPECT_EQ(summary["scenesLoaded"][0], "0_Startup");
+    EXPECT_GE(summary["objects"].get<int>(), 1);
+}
+
+TEST(RunCommand, RefusesBadArguments) {
+    TempDir dir;
+    EXPECT_NE(RunGame("run --frames -3 --data-dir " + dir.path().string()).exitCode, 0);
+    EXPECT_NE(RunGame("run --frames 2 --seconds 1").exitCode, 0);
+    EXPECT_NE(RunGame("run --scene no_such_scene --frames 1 --data-dir " + dir.path().string()).exitCode, 0);
+    EXPECT_NE(RunGame("").exitCode, 0) << "a subcommand is required";
+}
+
+}  // namespace
+}  // namespace cd::test
