@@ -161,6 +161,24 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndHandlesThenReadAbsen
     EXPECT_EQ(Only("doomed:Update").size(), 0u) << "a destroyed component gets no more updates";
 }
 
+TEST_F(LifecycleTest, ComponentsAreFoundInParentsAndChildrenAndRemovedAlone) {
+    Engine engine;
+    GameObject* root = GameObject::Create("Root");
+    GameObject* hidden = GameObject::Create("Hidden", root);
+    hidden->SetActive(false);
+    auto* deep = GameObject::Create("Deep", hidden)->AddComponent<Recorder>();
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>(), nullptr) << "inactive children are skipped by default";
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>(true), deep);
+    auto* top = root->AddComponent<Recorder>();
+    EXPECT_EQ(deep->GetComponentInParent<Recorder>(), top);
+    Ref<Recorder> ref(top);
+    Destroy(top);
+    engine.Step();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(root->GetComponent<Recorder>(), nullptr);
+    EXPECT_TRUE(Ref<GameObject>(root)) << "removing a component leaves its object";
+}
+
 TEST_F(LifecycleTest, DestroyAfterADelayUsesGameTime) {
     Engine engine;
     Ref<GameObject> ref(GameObject::Create("Later"));
