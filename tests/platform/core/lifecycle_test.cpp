@@ -170,7 +170,8 @@ TEST_F(LifecycleTest, ComponentsAreFoundInParentsAndChildrenAndRemovedAlone) {
     EXPECT_EQ(root->GetComponentInChildren<Recorder>(), nullptr) << "inactive children are skipped by default";
     EXPECT_EQ(root->GetComponentInChildren<Recorder>(true), deep);
     auto* top = root->AddComponent<Recorder>();
-    EXPECT_EQ(deep->GetComponentInParent<Recorder>(), top);
+    EXPECT_EQ(deep->GetComponentInParent<Recorder>(), deep) << "the object itself counts";
+    EXPECT_EQ(hidden->GetComponentInParent<Recorder>(), top);
     Ref<Recorder> ref(top);
     Destroy(top);
     engine.Step();
