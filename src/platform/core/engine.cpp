@@ -197,20 +197,17 @@ void Engine::WalkList(CallbackList& list, const char* what, void (Component::*me
 }
 
 void Engine::RunStarts() {
-    while (!startQueue_.empty()) {
-        auto batch = std::move(startQueue_);
-        startQueue_.clear();
-        std::stable_sort(batch.begin(), batch.end(),
-                         [](const ListEntry& a, const ListEntry& b) { return a.order < b.order; });
-        for (auto& e : batch) {
-            if (Object::Resolve(e.h) != e.c) continue;
-            Component* c = e.c;
-            if (c->started_ || !c->isActiveAndEnabled()) continue;
-            c->started_ = true;
-            SafeCall(c, "Start", [&] { c->Start(); });
-        }
-        // Components enabled by a Start start next frame, as anything enabled mid-frame does.
-        break;
+    // Components enabled by one of these Starts start next frame, as anything enabled mid-frame does.
+    auto batch = std::move(startQueue_);
+    startQueue_.clear();
+    std::stable_sort(batch.begin(), batch.end(),
+                     [](const ListEntry& a, const ListEntry& b) { return a.order < b.order; });
+    for (auto& e : batch) {
+        if (Object::Resolve(e.h) != e.c) continue;
+        Component* c = e.c;
+        if (c->started_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        SafeCall(c, "Start", [&] { c->Start(); });
     }
 }
 

@@ -33,10 +33,7 @@ public:
     void Unsubscribe(const void* owner) {
         if (owner) Remove([owner](const Listener& l) { return l.owner == owner; });
     }
-    void Clear() {
-        listeners_.clear();
-        ++epoch_;
-    }
+    void Clear() { listeners_.clear(); }
 
     size_t ListenerCount() const { return listeners_.size(); }
     bool Empty() const { return listeners_.empty(); }
@@ -68,7 +65,6 @@ private:
 
     std::vector<Listener> listeners_;
     uint64_t nextId_ = 0;
-    uint64_t epoch_ = 0;
 };
 
 // An event that lives for the application run: its listeners are dropped when a new run starts.
