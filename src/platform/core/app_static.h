@@ -31,6 +31,7 @@ public:
     T& operator*() { return value_; }
     T* operator->() { return &value_; }
     operator T&() { return value_; }
+    operator const T&() const { return value_; }
     AppStatic& operator=(T v) {
         value_ = std::move(v);
         return *this;

@@ -1,0 +1,93 @@
+#include "platform/render/animator.h"
+
+#include <fmt/format.h>
+
+#include "platform/core/component_registry.h"
+#include "platform/core/log.h"
+
+namespace cd {
+
+CD_REGISTER_COMPONENT(Animator);
+
+// Out of line, so that any use of the type links this file and with it the registration.
+Animator::~Animator() = default;
+
+namespace {
+
+const char* KindName(int kind) {
+    static const char* kNames[] = {"bool", "int", "float", "trigger"};
+    return kNames[kind];
+}
+
+}  // namespace
+
+int Animator::Named(std::string_view name) {
+    int id = StringToHash(name);
+    names_.try_emplace(id, name);
+    return id;
+}
+
+std::string Animator::NameOf(int id) const {
+    auto it = names_.find(id);
+    return it != names_.end() ? "'" + it->second + "'" : fmt::format("#{}", id);
+}
+
+Animator::Param* Animator::Slot(int id, Kind kind) {
+    auto [it, added] = params_.try_emplace(id, Param{kind});
+    if (!added && it->second.kind != kind) {
+        Log::Warningf("Animator on '{}': parameter {} is of type {}, not {}; ignored",
+                      gameObject() ? gameObject()->name() : std::string("?"), NameOf(id),
+                      KindName(static_cast<int>(it->second.kind)), KindName(static_cast<int>(kind)));
+        return nullptr;
+    }
+    return &it->second;
+}
+
+const Animator::Param* Animator::Find(int id, Kind kind) const {
+    auto it = params_.find(id);
+    return it != params_.end() && it->second.kind == kind ? &it->second : nullptr;
+}
+
+void Animator::SetBool(int id, bool value) {
+    if (Param* p = Slot(id, Kind::Bool)) p->b = value;
+}
+bool Animator::GetBool(int id) const {
+    const Param* p = Find(id, Kind::Bool);
+    return p && p->b;
+}
+
+void Animator::SetInteger(int id, int value) {
+    if (Param* p = Slot(id, Kind::Int)) p->i = value;
+}
+int Animator::GetInteger(int id) const {
+    const Param* p = Find(id, Kind::Int);
+    return p ? p->i : 0;
+}
+
+void Animator::SetFloat(int id, float value) {
+    if (Param* p = Slot(id, Kind::Float)) p->f = value;
+}
+float Animator::GetFloat(int id) const {
+    const Param* p = Find(id, Kind::Float);
+    return p ? p->f : 0.0f;
+}
+
+void Animator::SetTrigger(int id) {
+    if (Param* p = Slot(id, Kind::Trigger)) {
+        p->b = true;
+        ++p->fired;
+    }
+}
+void Animator::ResetTrigger(int id) {
+    if (Param* p = Slot(id, Kind::Trigger)) p->b = false;
+}
+bool Animator::GetTrigger(int id) const {
+    const Param* p = Find(id, Kind::Trigger);
+    return p && p->b;
+}
+int Animator::TriggerCount(int id) const {
+    const Param* p = Find(id, Kind::Trigger);
+    return p ? p->fired : 0;
+}
+
+}  // namespace cd

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/ui/image.h"
+#include "platform/ui/ui_event.h"
+
+namespace cd {
+
+// A tappable button. Click() is the player's tap: it raises onClick only when the button is
+// interactable, enabled, active in the hierarchy and not hidden by a disabled canvas above it.
+class Button : public Component {
+public:
+    ~Button() override;
+
+    UiEvent<> onClick;
+
+    bool interactable() const { return interactable_; }
+    void SetInteractable(bool on) { interactable_ = on; }
+
+    // The button's picture: the image set in the scene, else the image on the button's own object.
+    Image* image() const;
+    void SetImage(Image* image) { image_ = image; }
+
+    // Whether a tap would reach the listeners now.
+    bool IsInteractable() const;
+    // True when it fired.
+    bool Click();
+
+    template <class V>
+    void Reflect(V& v) {
+        v("interactable", interactable_);
+        v("image", image_);
+    }
+
+private:
+    bool interactable_ = true;
+    Ref<Image> image_;
+};
+
+}  // namespace cd
