@@ -1,0 +1,87 @@
+#include "ads/ads_controller.h"
+
+#include "platform/core/component_registry.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_manager.h"
+#include "platform/io/preferences.h"
+#include "platform/services/ad_service.h"
+
+void AdsController::Awake() {
+    Instance = this;
+    // Every scene asks it for advertising, so it has to outlive the start-up scene that holds it.
+    cd::SceneManager::DontDestroyOnLoad(gameObject());
+}
+
+void AdsController::Init() {
+    bool consent = cd::Preferences::GetBool("AgeConsent", true);
+    cd::AdService::SetTaggedAudience(consent ? cd::AdAudience::NotChildren : cd::AdAudience::Children);
+    cd::AdService::SetUserConsent(consent ? cd::AdConsent::Accepted : cd::AdConsent::Denied);
+
+    // The service outlives any one controller; its callbacks must not reach a destroyed one.
+    cd::Ref<AdsController> self(this);
+    manager = cd::AdService::Start([self](bool succeeded, const std::string& error) {
+        if (self) self->Initialized(succeeded, error);
+    });
+    manager->RewardedCompleted.Subscribe(this, [self] {
+        if (self) self->RewardedSuccessful();
+    });
+    manager->RewardedClosed.Subscribe(this, [self] {
+        if (self) self->RewardedClosed();
+    });
+    manager->ReturnAdShown.Subscribe(this, [self] {
+        if (self) self->AppReturnAdShown();
+    });
+    manager->SetReturnAdsEnabled(true);
+}
+
+void AdsController::ShowBanner() {
+    if (!manager) return;
+    manager->SetBannerPosition(cd::AdBannerPosition::BottomCenter);
+    manager->ShowBanner();
+}
+
+void AdsController::HideBanner() {
+    if (manager) manager->HideBanner();
+}
+
+void AdsController::DisableReturnAds() {
+    if (manager) manager->SetReturnAdsEnabled(false);
+}
+
+void AdsController::SkipNextReturnAd() {
+    if (manager) manager->SkipNextReturnAd();
+}
+
+void AdsController::ShowInterstitial() {
+    if (!manager) return;
+    if (manager->IsInterstitialReady())
+        manager->ShowInterstitial();
+    else
+        cd::Log::Error("Interstitial Ad are not ready. Please try again later.");
+}
+
+void AdsController::ShowRewarded(std::function<void()> success) {
+    if (!manager) return;
+    if (!manager->IsRewardedReady()) {
+        cd::Log::Error("Rewarded Video Ad are not ready. Please try again later.");
+        return;
+    }
+    RewardOnSuccess = std::move(success);
+    manager->ShowRewarded();
+}
+
+void AdsController::RewardedSuccessful() {
+    if (RewardOnSuccess) RewardOnSuccess();
+}
+
+void AdsController::RewardedClosed() {}
+
+void AdsController::AppReturnAdShown() {}
+
+void AdsController::Initialized(bool /*succeeded*/, const std::string& /*error*/) {
+    // A failed start still asks for the banner; the service decides whether one appears.
+    ShowBanner();
+}
+
+CD_REGISTER_COMPONENT(AdsController);
