@@ -1,11 +1,15 @@
 #include <CLI/CLI.hpp>
 
+#include "app/bundle_command.h"
+#include "app/content_command.h"
 #include "app/run_command.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"citydrive: the game logic of a city-driving game, run headless"};
     app.require_subcommand(1);
     cd::app::AddRunCommand(app);
+    cd::app::AddBundleCommand(app);
+    cd::app::AddContentCommand(app);
     CLI11_PARSE(app, argc, argv);
     return 0;
 }
