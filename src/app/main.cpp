@@ -2,6 +2,7 @@
 
 #include "app/bundle_command.h"
 #include "app/content_command.h"
+#include "app/profile_command.h"
 #include "app/run_command.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     cd::app::AddRunCommand(app);
     cd::app::AddBundleCommand(app);
     cd::app::AddContentCommand(app);
+    cd::app::AddProfileCommand(app);
     CLI11_PARSE(app, argc, argv);
     return 0;
 }

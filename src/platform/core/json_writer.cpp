@@ -1,5 +1,7 @@
 #include "platform/core/json_writer.h"
 
+#include <cstring>
+
 namespace cd {
 namespace {
 
@@ -83,5 +85,30 @@ void AppendJsonString(std::string& out, std::string_view s) {
 }
 
 void JsonWriter::WriteString(std::string_view s) { AppendJsonString(out_, s); }
+
+void JsonWriter::WriteFlags(const std::vector<bool>& flags) {
+    // Built in a small buffer and appended a block at a time.
+    char block[512];
+    size_t used = 0;
+    out_ += '[';
+    bool first = true;
+    for (bool flag : flags) {
+        if (used > sizeof block - 8) {
+            out_.append(block, used);
+            used = 0;
+        }
+        if (!first) block[used++] = ',';
+        first = false;
+        if (flag) {
+            std::memcpy(block + used, "true", 4);
+            used += 4;
+        } else {
+            std::memcpy(block + used, "false", 5);
+            used += 5;
+        }
+    }
+    out_.append(block, used);
+    out_ += ']';
+}
 
 }  // namespace cd

@@ -41,17 +41,15 @@ public:
                 out_ += '0';  // JSON has no NaN or infinity; never write text that cannot be read back
         } else if constexpr (std::is_convertible_v<U&, std::string_view>) {
             WriteString(std::string_view(value));
+        } else if constexpr (std::is_same_v<U, std::vector<bool>>) {
+            WriteFlags(value);
         } else if constexpr (IsVector<U>::value) {
             out_ += '[';
             bool first = true;
-            for (auto&& e : value) {
+            for (auto& e : value) {
                 if (!first) out_ += ',';
                 first = false;
-                if constexpr (std::is_same_v<typename U::value_type, bool>) {
-                    out_ += e ? "true" : "false";  // vector<bool> hands out proxies
-                } else {
-                    Write(e);
-                }
+                Write(e);
             }
             out_ += ']';
         } else if constexpr (IsOptional<U>::value) {
@@ -95,6 +93,9 @@ public:
     void WriteString(std::string_view s);
 
 private:
+    // Flag lists are the bulk of a stored profile (and vector<bool> hands out proxies, not bool&).
+    void WriteFlags(const std::vector<bool>& flags);
+
     template <class I>
     void WriteInteger(I v) {
         char buf[24];

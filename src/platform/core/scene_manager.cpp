@@ -136,8 +136,6 @@ void SceneManager::AdvanceLoads() {
     if (head.step < steps.size()) {
         head.op->SetProgress(std::min(steps[head.step], 0.9f));
         ++head.step;
-    } else {
-        head.op->SetProgress(0.9f);
     }
 }
 
@@ -150,7 +148,7 @@ void SceneManager::RunActivations() {
     }
     while (!g->async.empty()) {
         Load& head = g->async.front();
-        bool ready = head.step >= g->steps.size() && head.op->progress() >= 0.9f - 1e-6f;
+        bool ready = head.step >= g->steps.size();
         if (!ready || !head.op->allowSceneActivation) break;
         Load load = std::move(head);
         g->async.pop_front();

@@ -37,7 +37,8 @@ public:
 
     // A scene built by code, loadable by name like a file.
     static void RegisterScene(const std::string& name, std::function<void(Scene&)> build);
-    // The progress values an asynchronous load shows, one per frame, before it is ready (0.9).
+    // The progress values an asynchronous load shows, one per frame; it is ready to activate once
+    // it has shown the last (0.9 unless set otherwise, as no load shows more before activation).
     static void SetAsyncProgressSteps(std::vector<float> steps);
 
     // Raised after a scene has been loaded and its objects have awoken.

@@ -1,0 +1,149 @@
+#include "app/profile_command.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "app/app_paths.h"
+#include "configs/track_data.h"
+#include "game/game_data.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/io/preferences.h"
+#include "utils/configs/config_loader.h"
+
+namespace cd::app {
+namespace {
+
+struct ProfileOptions {
+    std::string dataDir;
+    std::string resources;
+    bool raw = false;
+    bool yes = false;
+};
+
+// A run of the engine for the device settings and the resources, with the data folder's store.
+struct Session {
+    explicit Session(const ProfileOptions& o) : engine(Options(o)) {
+        dataDir = ResolveDataDir(o.dataDir);
+        file = PreferencesFile(dataDir);
+    }
+    static EngineOptions Options(const ProfileOptions& o) {
+        EngineOptions eo;
+        eo.resources = ResolveResources(o.resources);
+        return eo;
+    }
+    void OpenStore() { UsePreferencesIn(dataDir); }
+
+    Engine engine;
+    std::filesystem::path dataDir;
+    std::filesystem::path file;
+};
+
+// "1:02.35", as race times are shown.
+std::string RaceTime(float seconds) {
+    int minutes = static_cast<int>(seconds / 60.f);
+    return fmt::format("{}:{:05.2f}", minutes, seconds - 60.f * static_cast<float>(minutes));
+}
+
+int Show(const ProfileOptions& o) {
+    Session s(o);
+    s.OpenStore();
+    const bool stored = Preferences::HasKey(Game::GameData::key);
+    const std::string text = Preferences::GetString(Game::GameData::key);
+    if (o.raw) {
+        std::cout << text << std::flush;
+        return 0;
+    }
+    int rc = 0;
+    if (!stored) {
+        std::cout << "No profile stored in " << s.file.string() << " (the game starts a new one).\n";
+    } else {
+        try {
+            std::cout << nlohmann::ordered_json::parse(text).dump(2) << "\n";  // in the stored key order
+        } catch (const std::exception& e) {
+            std::cerr << "The stored profile is not JSON; the game will log it and start a new one: " << e.what()
+                      << "\n";
+            rc = 1;
+        }
+    }
+
+    auto tracks = Utils::Configs::ConfigLoader::LoadAll<Configs::TrackData>();
+    std::sort(tracks.begin(), tracks.end(), [](auto& a, auto& b) { return a->Id() < b->Id(); });
+    std::cout << "\nCareer results:\n";
+    if (tracks.empty()) std::cout << "  (no career tracks in the resources)\n";
+    for (auto& t : tracks) {
+        std::cout << fmt::format(
+            "  {:>3}  {:<24} {:<9} best {:>9}  {}\n", t->Id(), t->TrackName, t->Complete() == 1 ? "finished" : "-",
+            t->BestTime() > 0 ? RaceTime(t->BestTime()) : "-", t->Available() == 1 ? "open" : "locked");
+    }
+    return rc;
+}
+
+int Reset(const ProfileOptions& o) {
+    Session s(o);
+    if (!o.yes) {
+        std::cerr << "Not resetting: this deletes the player's profile and career results in " << s.file.string()
+                  << ". Run again with --yes to do it.\n";
+        return 1;
+    }
+    s.OpenStore();
+    // Every career result in the store, also of tracks the resources no longer have.
+    static const std::regex trackKey(R"(track_-?[0-9]+_(best_time|complete))");
+    std::vector<std::string> keys;
+    auto entries = nlohmann::json::parse(Preferences::Store().Serialize()).value("entries", nlohmann::json::object());
+    for (auto& [key, value] : entries.items())
+        if (std::regex_match(key, trackKey)) keys.push_back(key);
+    const bool hadProfile = Preferences::HasKey(Game::GameData::key);
+    if (hadProfile) Preferences::DeleteKey(Game::GameData::key);
+    for (auto& k : keys) Preferences::DeleteKey(k);
+    if (!Preferences::Save()) {
+        std::cerr << "Could not write " << s.file.string() << "; nothing was reset.\n";
+        return 1;
+    }
+    if (!hadProfile && keys.empty())
+        std::cout << "Nothing to reset in " << s.file.string() << ".\n";
+    else
+        std::cout << fmt::format("Removed {}{} career result(s) from {}.\n", hadProfile ? "the profile and " : "",
+                                 keys.size(), s.file.string());
+    return 0;
+}
+
+int Path(const ProfileOptions& o) {
+    Session s(o);
+    std::cout << s.file.string() << "\n";
+    return 0;
+}
+
+void Subcommand(CLI::App& parent, const char* name, const char* help, const std::shared_ptr<ProfileOptions>& opts,
+                int (*run)(const ProfileOptions&), const std::function<void(CLI::App&)>& extra = {}) {
+    CLI::App* sub = parent.add_subcommand(name, help);
+    sub->add_option("--data-dir", opts->dataDir, "Persistent data folder (default: per-user data folder)");
+    if (extra) extra(*sub);
+    sub->callback([opts, run] {
+        Log::SetConsoleLevel(LogLevel::Warning);
+        int rc = run(*opts);
+        if (rc != 0) throw CLI::RuntimeError(rc);
+    });
+}
+
+}  // namespace
+
+void AddProfileCommand(CLI::App& app) {
+    auto opts = std::make_shared<ProfileOptions>();
+    CLI::App* profile = app.add_subcommand("profile", "The stored player profile: show, reset or locate it");
+    profile->require_subcommand(1);
+    Subcommand(*profile, "show", "Print the stored profile and the career results", opts, &Show, [&](CLI::App& sub) {
+        sub.add_flag("--raw", opts->raw, "Print the stored text exactly as stored (nothing when there is none)");
+        sub.add_option("--resources", opts->resources, "Built-in resources folder (for the career tracks)");
+    });
+    Subcommand(*profile, "reset", "Delete the stored profile and the career results", opts, &Reset,
+               [&](CLI::App& sub) { sub.add_flag("--yes", opts->yes, "Confirm the reset"); });
+    Subcommand(*profile, "path", "Print the preferences file that holds the profile", opts, &Path);
+}
+
+}  // namespace cd::app

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace cd::app {
+
+// `citydrive profile show|reset|path`: the stored player profile in a data folder.
+//   show [--raw]   the profile pretty printed and the career results; --raw prints the stored
+//                  text exactly, nothing when there is none
+//   reset --yes    deletes the profile and the career results (refused without --yes)
+//   path           the preferences file that holds them
+void AddProfileCommand(CLI::App& app);
+
+}  // namespace cd::app

@@ -1,0 +1,278 @@
+#include "game/game_data.h"
+
+#include <gmock/gmock.h>
+
+#include <climits>
+#include <functional>
+
+#include "configs/track_data.h"
+#include "platform/core/json_writer.h"
+#include "platform/io/preferences.h"
+#include "progress_fixture.h"
+#include "utils/configs/config_loader.h"
+
+namespace cd::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Game::GameData;
+using Game::PlayerProfile;
+using UI::Windows::WindowType;
+
+class GameDataTest : public ProgressTest {
+protected:
+    static std::string Stored() { return Preferences::GetString("Profile"); }
+};
+
+constexpr const char* kExample =
+    R"({"money":100,"gold":0,"currentCarId":0,"currentCityId":0,"cityStorage":{"internalDict":{"keys":[0],"values":[{"id":0,"isAvailable":false,"rewardsWatched":0,"rewardsTimer":{"startTime":{"str":""}},"mapCollected":[false,false],"camsCollected":[],"carCollected":[],"moneyCollected":[]}]},"totalCamCollected":0,"totalMapCollected":0,"totalCarCollected":0,"totalMoneyCollected":0},"carStorage":{"internalDict":{"keys":[0],"values":[{"id":0,"isAvailable":false,"rewardsWatched":0,"rewardsTimer":{"startTime":{"str":""}},"engineLevel":0,"gearsLevel":0,"suspensionLevel":0,"colorId":2}]}}})";
+
+TEST_F(GameDataTest, AFirstStartHasANewProfileThatIsStoredOnlyAtTheFirstChange) {
+    PlayerProfile& p = GameData::CurrentProfile();
+    EXPECT_EQ(&p, &GameData::CurrentProfile());
+    EXPECT_EQ(p.Money(), 100);
+    EXPECT_EQ(p.CurrentCarId(), 0);
+    EXPECT_EQ(p.CurrentCityId(), 0);
+    EXPECT_EQ(p.CityStorage().InternalDict().Count(), 0);
+    EXPECT_EQ(p.CarStorage().InternalDict().Count(), 0);
+    p.CurrentCity();  // makes a record, writes nothing
+    EXPECT_FALSE(Preferences::HasKey("Profile"));
+    p.SetMoney(100);
+    EXPECT_THAT(Stored(), ::testing::StartsWith(R"({"money":100,)"));
+}
+
+TEST_F(GameDataTest, TheStoredLineOfCityZeroAndCarZero) {
+    PlayerProfile& p = GameData::CurrentProfile();
+    p.CurrentCity().MapCollectedArr();
+    p.CurrentCar();
+    GameData::Save();
+    EXPECT_EQ(Stored(), kExample);
+}
+
+TEST_F(GameDataTest, GameDataSavesFirstSoLaterListenersSeeTheStoredChange) {
+    PlayerProfile& p = GameData::CurrentProfile();
+    std::string seen;
+    p.OnChange.Subscribe([&] { seen = Stored(); });
+    p.SetGold(7);
+    EXPECT_THAT(seen, ::testing::HasSubstr(R"("gold":7)"));
+}
+
+TEST_F(GameDataTest, ASaveFlushesTheWholeStoreWithTheTrackResults) {
+    TempDir dir;
+    auto file = dir / "prefs.json";
+    Preferences::Use(std::make_shared<PreferencesStore>(file));
+    Utils::Configs::ConfigLoader::Load<Configs::TrackData>(0)->SetComplete(1);
+    GameData::CurrentProfile().SetCurrentCarId(1);
+    PreferencesStore reread(file);
+    EXPECT_EQ(reread.GetInt("track_0_complete"), 1);
+    EXPECT_THAT(reread.GetString("Profile"), ::testing::HasSubstr(R"("currentCarId":1)"));
+}
+
+TEST_F(GameDataTest, NextWindowStartsAtTheMapAndLivesInMemoryOnly) {
+    EXPECT_EQ(GameData::NextWindow(), WindowType::Map);
+    GameData::SetNextWindow(WindowType::ModeSelection);
+    EXPECT_EQ(GameData::NextWindow(), WindowType::ModeSelection);
+    EXPECT_FALSE(Preferences::HasKey("Profile"));
+}
+
+// Two application runs over one preferences file.
+class GameDataRestartTest : public ::testing::Test {
+protected:
+    void SetUp() override { Log::SetConsoleEnabled(false); }
+    void TearDown() override { Log::SetConsoleEnabled(true); }
+
+    void Run(const std::function<void(PlayerProfile&)>& body) {
+        EngineOptions o;
+        o.resources = FixturesDir() / "progress" / "resources";
+        Engine engine(o);
+        WallClock::SetFake(std::chrono::sys_days{std::chrono::year{2024} / 3 / 10} + 12h + 1234ms);
+        Preferences::Use(std::make_shared<PreferencesStore>(dir / "prefs.json"));
+        body(GameData::CurrentProfile());
+    }
+    TempDir dir;
+};
+
+TEST_F(GameDataRestartTest, AProfileReadsBackAsItWasWrittenInTheSameOrder) {
+    std::string written;
+    Run([&](PlayerProfile& p) {
+        for (int id : {1, 0, 5}) p.CityStorage()[id];
+        for (int id : {2, 0, 1}) p.CarStorage()[id];
+        auto& city = p.CityStorage()[1];
+        city.SetIsAvailable(true);
+        city.SetRewardsWatched(3);
+        city.RewardsTimer().Start();
+        city.CamsCollectedArr()[1] = true;
+        city.MoneyCollectedArr()[3] = true;
+        p.CityStorage()[0].MapCollectedArr()[0] = true;
+        p.CityStorage().SetTotalCamCount(1);
+        p.CityStorage().SetTotalMapCount(2);
+        p.CityStorage().SetTotalCarCount(3);
+        p.CityStorage().SetTotalMoneyCount(4);
+        auto& car = p.CarStorage()[2];
+        car.SetEngineLevel(1);
+        car.SetGearsLevel(2);
+        car.SetSuspensionLevel(3);
+        car.SetColorId(1);
+        car.SetRewardsWatched(2);
+        car.RewardsTimer().Start();
+        p.SetIsStartTrack(true);
+        p.SetStartTrackId(2);
+        p.SetCurrentCityId(1);
+        p.SetCurrentCarId(2);
+        p.SetGold(9);
+        p.SetMoney(12345);
+        written = ToJson(p);
+    });
+    Run([&](PlayerProfile& p) {
+        EXPECT_EQ(ToJson(p), written);
+        EXPECT_EQ(p.Money(), 12345);
+        EXPECT_THAT(p.CityStorage().InternalDict().Keys(), ::testing::ElementsAre(1, 0, 5));
+        EXPECT_THAT(p.CarStorage().InternalDict().Keys(), ::testing::ElementsAre(2, 0, 1));
+        auto start = p.CityStorage()[1].RewardsTimer().StartTime();
+        ASSERT_TRUE(start);
+        EXPECT_EQ(start->time_since_epoch() % 1s, 0s) << "stored to the whole second";
+        EXPECT_TRUE(p.CarStorage()[2].IsAvailable());
+        EXPECT_EQ(p.CityStorage()[1].MoneyCollected(), 1);
+        EXPECT_FALSE(p.IsStartTrack()) << "the track request lives in memory only";
+        EXPECT_EQ(p.StartTrackId(), 0);
+    });
+}
+
+TEST_F(GameDataRestartTest, TheTrackRequestIsNeverWritten) {
+    Run([](PlayerProfile& p) {
+        p.SetIsStartTrack(true);
+        p.SetStartTrackId(3);
+        EXPECT_FALSE(Preferences::HasKey("Profile"));
+        GameData::Save();
+        EXPECT_THAT(Preferences::GetString("Profile"), ::testing::Not(::testing::HasSubstr("startTrack")));
+    });
+}
+
+TEST_F(GameDataRestartTest, AnUnknownKeyLoadsAndIsGoneAfterTheNextSave) {
+    Run([](PlayerProfile&) {
+        Preferences::SetString("Profile", R"({"money":250,"vipLevel":3,"cityStorage":{"extra":[1,{"a":[]}]}})");
+        Preferences::Save();
+    });
+    Run([](PlayerProfile& p) {
+        EXPECT_EQ(p.Money(), 250);
+        EXPECT_THAT(Preferences::GetString("Profile"), ::testing::HasSubstr("vipLevel")) << "not written yet";
+        p.SetGold(1);
+        EXPECT_THAT(Preferences::GetString("Profile"), ::testing::Not(::testing::HasSubstr("vipLevel")));
+        EXPECT_THAT(Preferences::GetString("Profile"), ::testing::Not(::testing::HasSubstr("extra")));
+    });
+}
+
+TEST_F(GameDataRestartTest, TextThatIsNotJsonIsLoggedAndReplacedAtTheFirstChange) {
+    Run([](PlayerProfile&) {
+        Preferences::SetString("Profile", R"({"money":5000,"gold":)");
+        Preferences::Save();
+    });
+    Run([](PlayerProfile&) {});  // a run that changes nothing leaves the text alone
+    LogCapture log;
+    Run([&](PlayerProfile& p) {
+        EXPECT_EQ(p.Money(), 100);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "The stored profile could not be read"));
+        EXPECT_EQ(Preferences::GetString("Profile"), R"({"money":5000,"gold":)");
+        p.SetCurrentCityId(1);
+        EXPECT_THAT(Preferences::GetString("Profile"), ::testing::StartsWith(R"({"money":100,"gold":0,)"));
+    });
+}
+
+// What a stored text gives, for texts the game never writes. Nothing crashes; a field that cannot
+// be taken keeps its default and the rest loads.
+TEST(GameDataBadInput, StoredTextsOfTheWrongShape) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool logged;  // the whole text was refused and a new profile taken
+        std::function<void(PlayerProfile&)> check;
+    };
+    auto money = [](int m) { return [m](PlayerProfile& p) { EXPECT_EQ(p.Money(), m); }; };
+    std::string deep = R"({"money":7,"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const Case cases[] = {
+        {"not JSON", "money: lots", true, money(100)},
+        {"cut short", R"({"money":5,"cityStorage":{)", true, money(100)},
+        {"text after the record", R"({"money":5} {})", true, money(100)},
+        {"an array", "[1,2,3]", true, money(100)},
+        {"a string", R"("profile")", true, money(100)},
+        {"null", "null", true, money(100)},
+        {"broken UTF-8 in a text", "{\"x\":\"\xC3\x28\",\"money\":5}", true, money(100)},
+        {"a lone surrogate escape", R"({"x":"\ud800","money":5})", true, money(100)},
+        {"a number too large for a double", R"({"money":5,"x":1e400})", true, money(100)},
+        {"money as text", R"({"money":"lots","gold":3})", false,
+         [](PlayerProfile& p) {
+             EXPECT_EQ(p.Money(), 100);
+             EXPECT_EQ(p.Gold(), 3);
+         }},
+        {"money above 32 bits", R"({"money":2147483648})", false, money(100)},
+        {"money below 32 bits", R"({"money":-2147483649})", false, money(100)},
+        {"money past 64 bits", R"({"money":123456789012345678901234567890})", false, money(100)},
+        {"the largest money", R"({"money":2147483647})", false, money(INT_MAX)},
+        {"money as a whole float", R"({"money":1.5e3})", false, money(1500)},
+        {"money as a fraction", R"({"money":1.5})", false, money(100)},
+        {"a storage as text", R"({"money":5,"cityStorage":"none","carStorage":[]})", false,
+         [](PlayerProfile& p) {
+             EXPECT_EQ(p.Money(), 5);
+             EXPECT_EQ(p.CityStorage().InternalDict().Count(), 0);
+         }},
+        {"a repeated key", R"({"money":5,"gold":1,"money":7})", false,
+         [](PlayerProfile& p) {
+             EXPECT_EQ(p.Money(), 7);
+             EXPECT_EQ(p.Gold(), 1);
+         }},
+        {"a repeated key whose last value is wrong", R"({"money":5,"money":"x"})", false, money(100)},
+        {"a byte-order mark", "\xEF\xBB\xBF{\"money\":8}", false, money(8)},
+        {"deep nesting in an unknown key", deep, false, money(7)},
+        {"keys out of range", R"({"cityStorage":{"internalDict":{"keys":[0,4294967296],"values":[{},{}]}}})", false,
+         [](PlayerProfile& p) { EXPECT_EQ(p.CityStorage().InternalDict().Count(), 0); }},
+        {"a repeated record key",
+         R"({"carStorage":{"internalDict":{"keys":[1,1],"values":[{"engineLevel":2},{"engineLevel":3}]}}})", false,
+         [](PlayerProfile& p) {
+             EXPECT_EQ(p.CarStorage().InternalDict().Count(), 1);
+             EXPECT_EQ(p.CarStorage()[1].EngineLevel(), 3);
+         }},
+        {"more keys than records", R"({"carStorage":{"internalDict":{"keys":[0,1],"values":[{"colorId":0}]}}})", false,
+         [](PlayerProfile& p) {
+             EXPECT_EQ(p.CarStorage()[0].ColorId(), 0);
+             EXPECT_EQ(p.CarStorage()[1].ColorId(), 1);
+         }},
+        {"a flag list with a number in it",
+         R"({"cityStorage":{"internalDict":{"keys":[0],"values":[{"mapCollected":[true,1],"isAvailable":true}]}}})",
+         false,
+         [](PlayerProfile& p) {
+             EXPECT_EQ(p.CurrentCity().MapCollectedArr(), std::vector<bool>({false, false}));
+             EXPECT_TRUE(p.CurrentCity().IsAvailable());
+         }},
+        {"a flag list longer than configured",
+         R"({"cityStorage":{"internalDict":{"keys":[0],"values":[{"mapCollected":[true,false,true]}]}}})", false,
+         [](PlayerProfile& p) { EXPECT_EQ(p.CurrentCity().MapCollected(), 2); }},
+        {"a start time that does not parse",
+         R"({"carStorage":{"internalDict":{"keys":[1],"values":[{"rewardsTimer":{"startTime":{"str":"10.03.2024 12:00:00"}}}]}}})",
+         false, [](PlayerProfile& p) { EXPECT_FALSE(p.CarStorage()[1].RewardsTimer().StartTime()); }},
+        {"a start time that is a number",
+         R"({"carStorage":{"internalDict":{"keys":[1],"values":[{"rewardsTimer":{"startTime":{"str":5}}}]}}})", false,
+         [](PlayerProfile& p) { EXPECT_FALSE(p.CarStorage()[1].RewardsTimer().IsActive()); }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOptions o;
+        o.resources = FixturesDir() / "progress" / "resources";
+        Engine engine(o);
+        Log::SetConsoleEnabled(false);
+        LogCapture log;
+        Preferences::SetString("Profile", c.text);
+        PlayerProfile& p = GameData::CurrentProfile();
+        EXPECT_EQ(log.Contains(LogLevel::Error, "The stored profile could not be read"), c.logged);
+        c.check(p);
+        // Whatever was read is written back in the one layout.
+        GameData::Save();
+        std::string stored = Preferences::GetString("Profile");
+        PlayerProfile reread;
+        FromJson(stored, reread);
+        EXPECT_EQ(ToJson(reread), stored);
+    }
+    Log::SetConsoleEnabled(true);
+}
+
+}  // namespace
+}  // namespace cd::test
