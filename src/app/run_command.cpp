@@ -13,7 +13,13 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/scene_manager.h"
+#include "localization/localizator.h"
+#include "platform/device/device.h"
+#include "platform/device/system_language.h"
 #include "platform/io/preferences.h"
+#include "platform/services/ad_service.h"
+#include "platform/ui/button.h"
+#include "scene_flow/scene_loader.h"
 
 namespace cd::app {
 namespace {
@@ -28,8 +34,18 @@ struct RunOptions {
     std::string resources;
     std::string summary;
     std::string scene = kStartupScene;
+    std::string ageAnswer = "none";
+    std::string adsSettings;
+    std::string systemLanguage;
     bool quiet = false;
 };
+
+// The age panel's answer button a person would press, or null.
+cd::Button* AgeAnswerButton(const std::string& answer) {
+    auto& loader = Game::SceneLoader::_instance;
+    if (!loader || answer == "none") return nullptr;
+    return answer == "yes" ? loader->ageYesButton.get() : loader->ageNoButton.get();
+}
 
 int Run(const RunOptions& o) {
     if (o.frames < 0 || o.seconds < 0 || !std::isfinite(o.seconds)) {
@@ -46,13 +62,38 @@ int Run(const RunOptions& o) {
     Engine engine(eo);
     std::filesystem::path dataDir = ResolveDataDir(o.dataDir);
     UsePreferencesIn(dataDir);
+    if (!o.adsSettings.empty()) {
+        try {
+            AdService::Configure(AdServiceSettings::FromFile(o.adsSettings));
+        } catch (const std::exception& e) {
+            std::cerr << "--ads-settings: " << e.what() << "\n";
+            return 2;
+        }
+    }
+    if (!o.systemLanguage.empty()) {
+        auto language = ParseSystemLanguage(o.systemLanguage);
+        if (!language) {
+            std::cerr << "--system-language: no language named '" << o.systemLanguage << "'\n";
+            return 2;
+        }
+        Device::SetSystemLanguage(*language);
+    }
 
     if (!SceneManager::LoadScene(o.scene)) {
         std::cerr << "the start-up scene '" << o.scene << "' could not be loaded\n";
         return 1;
     }
     int64_t frames = o.frames > 0 ? o.frames : static_cast<int64_t>(std::llround(o.seconds / eo.frameStep));
-    engine.RunFrames(frames);
+    bool agePanelShown = false;
+    for (int64_t i = 0; i < frames; ++i) {
+        engine.Step();
+        auto& loader = Game::SceneLoader::_instance;
+        if (loader && loader->ageConsentPanel && loader->ageConsentPanel->activeInHierarchy()) {
+            agePanelShown = true;
+            // The player answers the question a moment after it appears.
+            if (cd::Button* b = AgeAnswerButton(o.ageAnswer)) b->Click();
+        }
+    }
 
     // Settings written during the run without a flush of their own reach the disk now.
     Preferences::Save();
@@ -64,6 +105,9 @@ int Run(const RunOptions& o) {
         {"activeScene", engine.activeScene() ? engine.activeScene()->name() : ""},
         {"objects", 0},
         {"dataDir", dataDir.string()},
+        {"language", std::string(ToString(Localization::Localizator::CurrentLanguage()))},
+        {"agePanelShown", agePanelShown},
+        {"ads", AdService::RequestKinds()},
     };
     size_t objects = 0;
     auto count = [&](Scene& s) { s.Walk([&](GameObject&) { ++objects; }); };
@@ -78,6 +122,13 @@ int Run(const RunOptions& o) {
         std::cout << (i ? ", " : "") << engine.loadHistory()[i];
     std::cout << "\nactive scene: " << summary["activeScene"].get<std::string>() << "\n";
     std::cout << "objects: " << objects << "\n";
+    std::cout << "language: " << summary["language"].get<std::string>() << "\n";
+    std::cout << "age question asked: " << (agePanelShown ? "yes" : "no");
+    if (Preferences::GetBool("AgeConsentAsked", false))
+        std::cout << ", answered " << (Preferences::GetBool("AgeConsent", true) ? "yes" : "no");
+    std::cout << "\nadvertising: " << (AdService::Requests().empty() ? "not started" : "");
+    for (auto& r : AdService::Requests()) std::cout << fmt::format("\n  {:8.2f} s  {} {}", r.time, r.kind, r.detail);
+    std::cout << "\n";
 
     if (!o.summary.empty()) {
         std::ofstream out(o.summary, std::ios::binary | std::ios::trunc);
@@ -102,6 +153,10 @@ void AddRunCommand(CLI::App& app) {
     run->add_option("--resources", opts->resources, "Built-in resources folder");
     run->add_option("--summary", opts->summary, "Also write the summary as JSON to this file");
     run->add_option("--scene", opts->scene, "Scene to boot (default: the start-up scene)");
+    run->add_option("--age-answer", opts->ageAnswer, "How the player answers the age question: yes, no or none")
+        ->check(CLI::IsMember({"yes", "no", "none"}));
+    run->add_option("--ads-settings", opts->adsSettings, "JSON file of the advertising stand-in's behaviour");
+    run->add_option("--system-language", opts->systemLanguage, "The device language, e.g. Russian (default: from the locale)");
     run->add_flag("--quiet", opts->quiet, "Only warnings and errors in the log");
     run->callback([opts] {
         int rc = Run(*opts);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -41,12 +42,43 @@ TEST(RunCommand, RunsTheStartupSceneAndWritesASummaryScriptsCanRead) {
     EXPECT_GE(summary["objects"].get<int>(), 1);
 }
 
+TEST(RunCommand, StartUpAsAPersonMeetsItShowsLanguageAgeQuestionAndAdvertising) {
+    struct Case {
+        const char* language;
+        const char* answer;
+        bool panelShown;
+        bool adsStarted;
+    };
+    for (const Case& c : {Case{"English", "none", true, false}, Case{"English", "no", true, true},
+                          Case{"Russian", "none", false, true}}) {
+        TempDir dir;
+        auto summaryFile = dir / "summary.json";
+        Result r = RunGame(std::string("run --seconds 5 --quiet --system-language ") + c.language + " --age-answer " +
+                           c.answer + " --data-dir " + (dir / "data").string() + " --summary " + summaryFile.string());
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        auto summary = nlohmann::json::parse(ReadFile(summaryFile));
+        EXPECT_EQ(summary["language"], c.language);
+        EXPECT_EQ(summary["agePanelShown"], c.panelShown) << c.language << " " << c.answer;
+        auto ads = summary["ads"].get<std::vector<std::string>>();
+        bool started = !ads.empty() && ads.front() == "init";
+        EXPECT_EQ(started, c.adsStarted) << c.language << " " << c.answer;
+        EXPECT_EQ(summary["scenesLoaded"], nlohmann::json({"0_Startup", "1_Menu", "Garage"}));
+        if (std::string(c.answer) == "no") {
+            // The answer reached the preferences file.
+            auto prefs = ReadFile(dir / "data" / "prefs.json");
+            EXPECT_NE(prefs.find("AgeConsentAsked"), std::string::npos);
+        }
+    }
+}
+
 TEST(RunCommand, RefusesBadArguments) {
     TempDir dir;
     EXPECT_NE(RunGame("run --frames -3 --data-dir " + dir.path().string()).exitCode, 0);
     EXPECT_NE(RunGame("run --frames 2 --seconds 1").exitCode, 0);
     EXPECT_NE(RunGame("run --scene no_such_scene --frames 1 --data-dir " + dir.path().string()).exitCode, 0);
     EXPECT_NE(RunGame("").exitCode, 0) << "a subcommand is required";
+    EXPECT_NE(RunGame("run --frames 1 --age-answer maybe --data-dir " + dir.path().string()).exitCode, 0);
+    EXPECT_NE(RunGame("run --frames 1 --system-language Klingon --data-dir " + dir.path().string()).exitCode, 0);
 }
 
 }  // namespace

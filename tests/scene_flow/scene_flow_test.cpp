@@ -6,9 +6,14 @@
 #include "platform/core/scene_manager.h"
 #include "platform/device/device.h"
 #include "platform/io/preferences.h"
+#include "platform/services/ad_service.h"
+#include "localization/localizator.h"
+
+#include <algorithm>
 #include "scene_flow/level_loaders.h"
 #include "scene_flow/scene_loader.h"
 #include "scene_flow/session_data.h"
+#include "ads/ads_controller.h"
 #include "ui/windows/loading.h"
 
 namespace Game {
@@ -133,6 +138,79 @@ TEST_F(SceneFlowTest, LoadLevelLoadsItsSceneThenTheAdditiveOnes) {
     engine->RunFrames(2);
     EXPECT_THAT(engine->loadHistory(), ElementsAre("TestCity", "Extra", "Garage"));
     EXPECT_EQ(cd::SceneManager::GetActiveScene()->name(), "TestCity");
+}
+
+}  // namespace
+}  // namespace Game
+
+namespace Game {
+namespace {
+
+// Start-up as a player meets it, with the advertising stand-in ready at once.
+struct StartUpCase {
+    cd::SystemLanguage system;
+    cd::SystemLanguage chosen;
+    bool panelShown;
+    bool adsAtBoot;
+};
+
+class StartUpTest : public SceneFlowTest, public ::testing::WithParamInterface<StartUpCase> {};
+
+bool AdsStarted() {
+    auto kinds = cd::AdService::RequestKinds();
+    return std::find(kinds.begin(), kinds.end(), "init") != kinds.end();
+}
+
+TEST_P(StartUpTest, PicksTheLanguageAndSettlesTheAgeQuestion) {
+    const StartUpCase& c = GetParam();
+    cd::AdServiceSettings ads;
+    ads.startSeconds = 0;
+    cd::AdService::Configure(ads);
+    cd::Device::SetSystemLanguage(c.system);
+    Boot();
+    EXPECT_EQ(Localization::Localizator::CurrentLanguage(), c.chosen);
+    EXPECT_EQ(AgePanel()->activeSelf(), c.panelShown);
+    EXPECT_EQ(AdsStarted(), c.adsAtBoot);
+    if (c.panelShown) {
+        ASSERT_TRUE(SceneLoader::_instance->ageNoButton->Click());
+        engine->Step();
+        EXPECT_FALSE(AgePanel()->activeSelf());
+        EXPECT_EQ(cd::Preferences::GetInt("AgeConsentAsked", -1), 1);
+        EXPECT_EQ(cd::Preferences::GetInt("AgeConsent", -1), 0);
+        EXPECT_TRUE(AdsStarted()) << "answering starts the advertising service";
+    } else {
+        EXPECT_EQ(cd::Preferences::GetInt("AgeConsent", -1), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, StartUpTest,
+    ::testing::Values(StartUpCase{cd::SystemLanguage::English, cd::SystemLanguage::English, true, false},
+                      StartUpCase{cd::SystemLanguage::Russian, cd::SystemLanguage::Russian, false, true},
+                      StartUpCase{cd::SystemLanguage::German, cd::SystemLanguage::English, true, false}));
+
+TEST_F(SceneFlowTest, AnAnsweredQuestionStartsAdvertisingAtEveryLaterBoot) {
+    cd::Preferences::SetBool("AgeConsentAsked", true);
+    cd::Preferences::SetBool("AgeConsent", false);
+    Boot();
+    EXPECT_FALSE(AgePanel()->activeSelf());
+    auto kinds = cd::AdService::RequestKinds();
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), "init"), kinds.end());
+}
+
+TEST_F(SceneFlowTest, ASecondBootObjectDestroysItselfAndChangesNothing) {
+    Boot();
+    SceneLoader* first = SceneLoader::_instance.get();
+    SessionData* session = SessionData::Instance.get();
+    AdsController* ads = AdsController::Instance.get();
+    cd::SceneManager::LoadScene("0_Startup", cd::LoadSceneMode::Additive);
+    engine->RunFrames(3);
+    EXPECT_EQ(SceneLoader::_instance.get(), first);
+    // The loader comes first on the boot object, so the copy goes before its neighbours publish.
+    EXPECT_EQ(SessionData::Instance.get(), session);
+    EXPECT_EQ(AdsController::Instance.get(), ads);
+    EXPECT_EQ(cd::SceneManager::FindObjectsOfType<SceneLoader>().size(), 1u);
+    EXPECT_EQ(cd::SceneManager::GetActiveScene()->name(), "1_Menu");
 }
 
 }  // namespace
