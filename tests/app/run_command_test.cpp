@@ -11,23 +11,7 @@
 namespace cd::test {
 namespace {
 
-struct Result {
-    int exitCode;
-    std::string output;
-};
-
-Result RunGame(const std::string& args) {
-    std::string cmd = GameBinary().string() + " " + args + " 2>&1";
-    Result r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using Result = GameRun;
 
 TEST(RunCommand, RunsTheStartupSceneAndWritesASummaryScriptsCanRead) {
     TempDir dir;

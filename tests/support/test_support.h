@@ -23,6 +23,14 @@ private:
 std::string ReadFile(const std::filesystem::path& p);
 void WriteFile(const std::filesystem::path& p, const std::string& text);
 
+// What a run of the built game binary printed (standard output and error together) and its exit code.
+struct GameRun {
+    int exitCode = -1;
+    std::string output;
+};
+// Runs `citydrive ARGS` through the shell, as a person would type it.
+GameRun RunGame(const std::string& args);
+
 // The source tree's fixtures folder (tests/fixtures) and the built game binary.
 std::filesystem::path FixturesDir();
 std::filesystem::path GameBinary();

@@ -2,40 +2,9 @@
 
 #include <cstring>
 
+#include "platform/core/utf8.h"
+
 namespace cd {
-namespace {
-
-// Length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
-size_t Utf8Length(std::string_view s, size_t i) {
-    auto c = static_cast<unsigned char>(s[i]);
-    size_t n;
-    uint32_t cp;
-    if (c < 0x80) return 1;
-    if ((c & 0xE0) == 0xC0) {
-        n = 2;
-        cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        n = 3;
-        cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        n = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k) {
-        auto cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Reject overlong forms, surrogates and values past the last code point.
-    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000)) return 0;
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
-
-}  // namespace
 
 void AppendJsonString(std::string& out, std::string_view s) {
     static const char* hex = "0123456789abcdef";
@@ -72,7 +41,8 @@ void AppendJsonString(std::string& out, std::string_view s) {
             ++i;
             continue;
         }
-        size_t n = Utf8Length(s, i);
+        char32_t cp;
+        size_t n = DecodeUtf8(s, i, cp);
         if (n == 0) {
             out += "\xEF\xBF\xBD";
             ++i;

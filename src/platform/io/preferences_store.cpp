@@ -15,7 +15,7 @@
 
 #include "platform/core/log.h"
 #include "platform/io/atomic_file.h"
-#include "platform/io/utf8.h"
+#include "platform/core/utf8.h"
 
 namespace cd {
 namespace {
