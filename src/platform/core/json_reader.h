@@ -107,8 +107,12 @@ bool JsonReader::ReadInteger(const Json& j, I& out, const std::string& at) {
     }
     if (j.is_number_float()) {
         double d = j.get<double>();
-        if (std::floor(d) == d && d >= static_cast<double>(std::numeric_limits<I>::min()) &&
-            d <= static_cast<double>(std::numeric_limits<I>::max())) {
+        // The bound past the largest value is a power of two, exact as a double; the largest value
+        // itself may round up to it (2^63 for int64), and a cast of that would overflow.
+        constexpr double past = std::is_signed_v<I>
+                                    ? -static_cast<double>(std::numeric_limits<I>::min())
+                                    : 2.0 * static_cast<double>((std::numeric_limits<I>::max() >> 1) + 1);
+        if (std::floor(d) == d && d >= static_cast<double>(std::numeric_limits<I>::min()) && d < past) {
             out = static_cast<I>(d);
             return true;
         }

@@ -76,6 +76,40 @@ TEST(JsonRecord, LenientReaderIgnoresUnknownKeysKeepsDefaultsAndSkipsWrongTypes)
     EXPECT_EQ(r.hooks, 1) << "the after-read hook ran";
 }
 
+struct Wide {
+    int64_t big = 5;
+    uint32_t small = 6;
+    int32_t whole = 7;
+    template <class V>
+    void Reflect(V& v) {
+        v("big", big);
+        v("small", small);
+        v("whole", whole);
+    }
+};
+
+TEST(JsonRecord, NumbersAtTheEdgesOfTheirTypeAreTakenOrLeftButNeverOverflow) {
+    struct Case {
+        const char* text;
+        int64_t big;
+        uint32_t small;
+        int32_t whole;
+    };
+    for (const Case& c : {
+             Case{R"({"big":9223372036854775807,"small":4294967295,"whole":-2147483648})", INT64_MAX, 4294967295u,
+                  INT32_MIN},
+             Case{R"({"big":9223372036854775808.0,"small":4294967296.0,"whole":2147483648.0})", 5, 6, 7},
+             Case{R"({"big":-9223372036854775808.0,"small":-1,"whole":3.0})", INT64_MIN, 6, 3},
+             Case{R"({"big":1.5,"small":1e300,"whole":-2147483649})", 5, 6, 7},
+         }) {
+        Wide w;
+        FromJson(c.text, w);
+        EXPECT_EQ(w.big, c.big) << c.text;
+        EXPECT_EQ(w.small, c.small) << c.text;
+        EXPECT_EQ(w.whole, c.whole) << c.text;
+    }
+}
+
 TEST(JsonRecord, BrokenTextAndNonObjectsAreErrors) {
     Record r;
     EXPECT_THROW(FromJson("{\"id\":", r), JsonError);
