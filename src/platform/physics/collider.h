@@ -1,0 +1,57 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "platform/core/component.h"
+#include "platform/physics/aabb.h"
+#include "platform/physics/shape.h"
+
+namespace cd {
+
+class Rigidbody;
+
+// A volume on a scene object for the physics layer. A solid collider stops rigid bodies; a trigger
+// lets them pass and the physics layer tells both objects when one enters and leaves it
+// (OnTriggerEnter / OnTriggerExit with the other collider). The centre is an offset in the
+// object's local space and the object's scale sizes the volume.
+//
+// A collider belongs to the nearest enabled rigid body on its object or a parent. Without one it
+// is static: indexed once, and looked at again only when its transform (or a parent's) changes.
+class Collider : public Component {
+public:
+    ~Collider() override;
+
+    bool isTrigger() const { return isTrigger_; }
+    void SetIsTrigger(bool on);
+    const glm::vec3& center() const { return center_; }
+    void SetCenter(const glm::vec3& c);
+
+    // The nearest enabled rigid body on this object or a parent, or null for a static collider.
+    Rigidbody* attachedRigidbody() const;
+    // The volume in world space, worked out from the transform as it is now.
+    virtual Shape worldShape() const = 0;
+    Aabb bounds() const { return worldShape().Bounds(); }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+protected:
+    template <class V>
+    void ReflectCollider(V& v) {
+        v("isTrigger", isTrigger_);
+        v("center", center_);
+    }
+    // Tells the physics layer that the volume changed, so the next step looks at it again.
+    void Changed();
+    // The world position of the centre, the unit axes of the object and its scale along them.
+    glm::vec3 WorldFrame(glm::mat3& axes, glm::vec3& scale) const;
+
+private:
+    friend class PhysicsWorld;
+
+    bool isTrigger_ = false;
+    glm::vec3 center_{0.0f};
+    int slot_ = -1;  // the physics world's slot while registered
+};
+
+}  // namespace cd

@@ -1,0 +1,835 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/core/app_static.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/time.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+
+namespace cd {
+namespace {
+
+// The world lives for one application run: a new engine starts without one.
+struct WorldHolder {
+    std::unique_ptr<PhysicsWorld> world;
+    WorldHolder() {
+        AppStatics::Register([this] { world.reset(); });
+    }
+};
+
+WorldHolder& Holder() {
+    static WorldHolder holder;
+    return holder;
+}
+
+constexpr float kFatMargin = 0.1f;  // body leaves grow by this much...
+constexpr float kPredict = 4.0f;    // ...and by this many steps of their last motion
+constexpr float kSkin = 1e-4f;      // stop this short of a solid, so the next step starts clear
+constexpr int kSlideIterations = 3;
+constexpr int kPushIterations = 4;
+constexpr float kObstacleMargin = 0.5f;  // obstacles are searched this far beyond a move's reach
+const glm::vec3 kUp{0.0f, 1.0f, 0.0f};
+
+int Depth(const GameObject* go) {
+    int d = 0;
+    for (const GameObject* p = go->parent(); p; p = p->parent()) ++d;
+    return d;
+}
+
+}  // namespace
+
+// --- the run's world -----------------------------------------------------------------------
+
+PhysicsWorld& PhysicsWorld::Get() {
+    Engine& engine = Engine::Current();
+    auto& w = Holder().world;
+    if (!w || w->engine_ != &engine) {
+        w.reset();
+        w = std::make_unique<PhysicsWorld>(engine);
+    }
+    return *w;
+}
+
+PhysicsWorld* PhysicsWorld::Find() {
+    auto& w = Holder().world;
+    Engine* engine = Engine::TryCurrent();
+    return w && engine && w->engine_ == engine ? w.get() : nullptr;
+}
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(&engine) {
+    systemId_ = engine.AddSystem(SystemSlot::Physics, [] {
+        if (PhysicsWorld* w = Find()) w->Step(Time::fixedDeltaTime());
+    });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    if (Engine::TryCurrent() == engine_) engine_->RemoveSystem(systemId_);
+    for (auto& s : slots_)
+        if (s.collider) s.collider->slot_ = -1;
+    for (auto& b : bodies_)
+        if (b.body) b.body->slot_ = -1;
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) throw std::invalid_argument("layers are 0 to 31");
+    if (ignore) {
+        ignoredLayers_[static_cast<size_t>(a)] |= 1u << b;
+        ignoredLayers_[static_cast<size_t>(b)] |= 1u << a;
+    } else {
+        ignoredLayers_[static_cast<size_t>(a)] &= ~(1u << b);
+        ignoredLayers_[static_cast<size_t>(b)] &= ~(1u << a);
+    }
+}
+
+bool PhysicsWorld::IgnoresLayers(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (ignoredLayers_[static_cast<size_t>(a)] >> b) & 1u;
+}
+
+uint64_t PhysicsWorld::PairKey(int a, int b) {
+    auto lo = static_cast<uint64_t>(std::min(a, b)), hi = static_cast<uint64_t>(std::max(a, b));
+    return lo << 32 | hi;
+}
+
+template <class F>
+void PhysicsWorld::QueryTrees(unsigned trees, const Aabb& box, F&& f) {
+    for (int t = 0; t < kTreeCount; ++t)
+        if (trees & (1u << t)) trees_[static_cast<size_t>(t)].Query(box, f);
+}
+
+// Where a moved collider can find partners that report: a trigger meets anything, a solid only
+// triggers, and static colliders only bodies.
+unsigned PhysicsWorld::TriggerQueryTrees(const ColliderSlot& s) const {
+    bool body = s.body >= 0;
+    if (s.tree == kStaticTrigger || s.tree == kBodyTrigger)
+        return body ? kAllTrees : (1u << kBodySolid | 1u << kBodyTrigger);
+    return body ? (1u << kStaticTrigger | 1u << kBodyTrigger) : 1u << kBodyTrigger;
+}
+
+// --- registration --------------------------------------------------------------------------
+
+void PhysicsWorld::AddCollider(Collider& c) {
+    if (c.slot_ >= 0) return;
+    int id;
+    if (!freeSlots_.empty()) {
+        id = freeSlots_.back();
+        freeSlots_.pop_back();
+        slots_[static_cast<size_t>(id)] = ColliderSlot{};
+    } else {
+        id = static_cast<int>(slots_.size());
+        slots_.emplace_back();
+    }
+    ColliderSlot& s = slots_[static_cast<size_t>(id)];
+    s.collider = &c;
+    s.seq = ++seq_;
+    s.pending = true;
+    c.slot_ = id;
+    // Its owner is worked out at the next step or query: the rigid body beside it may not have
+    // registered yet.
+    pending_.push_back(id);
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+    int id = c.slot_;
+    c.slot_ = -1;
+    if (id < 0 || static_cast<size_t>(id) >= slots_.size() || slots_[static_cast<size_t>(id)].collider != &c) return;
+    // End its pairs while both colliders exist, so the leave can name the other one.
+    std::vector<int> partners = slots_[static_cast<size_t>(id)].contacts;
+    for (int p : partners) EndContact(id, p, true);
+    Detach(id);
+    slots_[static_cast<size_t>(id)] = ColliderSlot{};
+    freeSlots_.push_back(id);
+    if (!stepping_) DeliverEvents();
+}
+
+void PhysicsWorld::ColliderChanged(Collider& c) {
+    int id = c.slot_;
+    if (id < 0 || static_cast<size_t>(id) >= slots_.size()) return;
+    ColliderSlot& s = slots_[static_cast<size_t>(id)];
+    if (s.collider != &c || s.pending) return;
+    s.pending = true;
+    pending_.push_back(id);
+}
+
+void PhysicsWorld::AddBody(Rigidbody& b) {
+    if (b.slot_ >= 0) return;
+    int id;
+    if (!freeBodies_.empty()) {
+        id = freeBodies_.back();
+        freeBodies_.pop_back();
+    } else {
+        id = static_cast<int>(bodies_.size());
+        bodies_.emplace_back();
+    }
+    BodySlot& s = bodies_[static_cast<size_t>(id)];
+    s = BodySlot{};
+    s.body = &b;
+    s.seq = ++seq_;
+    s.position = s.startPosition = b.transform()->position();
+    s.rotation = s.startRotation = b.transform()->rotation();
+    b.slot_ = id;
+    // Colliders below it that were static (or another body's) may be its own now.
+    for (Collider* c : b.gameObject()->GetComponentsInChildren<Collider>()) ColliderChanged(*c);
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& b) {
+    int id = b.slot_;
+    b.slot_ = -1;
+    if (id < 0 || static_cast<size_t>(id) >= bodies_.size() || bodies_[static_cast<size_t>(id)].body != &b) return;
+    std::vector<int> list = bodies_[static_cast<size_t>(id)].colliders;
+    for (int c : list) {
+        Detach(c);
+        ColliderSlot& s = slots_[static_cast<size_t>(c)];
+        if (!s.pending) {
+            s.pending = true;
+            pending_.push_back(c);
+        }
+    }
+    bodies_[static_cast<size_t>(id)] = BodySlot{};
+    freeBodies_.push_back(id);
+}
+
+int PhysicsWorld::FindOwner(const Collider& c) const {
+    for (const GameObject* g = c.gameObject(); g; g = g->parent())
+        for (auto& comp : g->components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()))
+                if (rb->slot_ >= 0 && bodies_[static_cast<size_t>(rb->slot_)].body == rb) return rb->slot_;
+    return -1;
+}
+
+void PhysicsWorld::Refresh(int id) {
+    ColliderSlot& s = slots_[static_cast<size_t>(id)];
+    s.pending = false;
+    int owner = FindOwner(*s.collider);
+    Detach(id);
+    Attach(id, owner);
+    Force(id);
+}
+
+void PhysicsWorld::Attach(int id, int owner) {
+    ColliderSlot& s = slots_[static_cast<size_t>(id)];
+    s.body = owner;
+    s.shape = s.prev = s.collider->worldShape();
+    Aabb box = s.shape.Bounds();
+    bool trigger = s.collider->isTrigger();
+    s.tree = owner < 0 ? (trigger ? kStaticTrigger : kStaticSolid) : (trigger ? kBodyTrigger : kBodySolid);
+    s.proxy = trees_[static_cast<size_t>(s.tree)].Insert(owner < 0 ? box : box.Expanded(kFatMargin), id);
+    ++insertsSinceRebuild_[static_cast<size_t>(s.tree)];
+    BuildChain(id);
+    if (owner < 0) {
+        StaticEntry e;
+        e.slot = id;
+        e.depth = s.chain.size();
+        for (size_t i = 0; i < std::min(e.depth, kInlineLinks); ++i) e.links[i] = s.chain[i];
+        s.staticIndex = static_cast<int>(statics_.size());
+        statics_.push_back(e);
+    } else {
+        bodies_[static_cast<size_t>(owner)].colliders.push_back(id);
+    }
+}
+
+void PhysicsWorld::Detach(int id) {
+    ColliderSlot& s = slots_[static_cast<size_t>(id)];
+    if (s.proxy >= 0) {
+        trees_[static_cast<size_t>(s.tree)].Remove(s.proxy);
+        s.proxy = -1;
+        s.tree = -1;
+    }
+    if (s.staticIndex >= 0) {
+        const StaticEntry& last = statics_.back();
+        slots_[static_cast<size_t>(last.slot)].staticIndex = s.staticIndex;
+        statics_[static_cast<size_t>(s.staticIndex)] = last;
+        statics_.pop_back();
+        s.staticIndex = -1;
+    }
+    if (s.body >= 0) {
+        std::erase(bodies_[static_cast<size_t>(s.body)].colliders, id);
+        s.body = -1;
+    }
+    s.chain.clear();
+}
+
+void PhysicsWorld::BuildChain(int id) {
+    ColliderSlot& s = slots_[static_cast<size_t>(id)];
+    s.chain.clear();
+    GameObject* stop = s.body >= 0 ? bodies_[static_cast<size_t>(s.body)].body->gameObject() : nullptr;
+    for (GameObject* g = s.collider->gameObject(); g; g = g->parent()) {
+        const Transform* t = g->transform();
+        s.chain.push_back({g, g->parent(), t->localPosition(), t->localRotation(), t->localScale()});
+        if (g == stop) break;
+    }
+}
+
+// Compares the chain with the objects as they are. Only objects that the chain itself shows to be
+// the current parents are looked at, so a stale link is never followed.
+PhysicsWorld::ChainState PhysicsWorld::CheckChain(ColliderSlot& s, bool updatePoses) {
+    GameObject* g = s.collider->gameObject();
+    // A body's own pose (and its parent: a carried body) is the body's business, not the chain's.
+    size_t posed = s.body >= 0 ? s.chain.size() - 1 : s.chain.size();
+    bool moved = false;
+    for (size_t i = 0; i < posed; ++i) {
+        Link& l = s.chain[i];
+        if (g != l.go || g->parent() != l.parent) return ChainState::Broken;
+        const Transform* t = g->transform();
+        if (t->localPosition() != l.position || t->localRotation() != l.rotation || t->localScale() != l.scale) {
+            if (!updatePoses) return ChainState::Moved;
+            moved = true;
+            l.position = t->localPosition();
+            l.rotation = t->localRotation();
+            l.scale = t->localScale();
+        }
+        g = l.parent;
+    }
+    if (s.body >= 0 && g != s.chain.back().go) return ChainState::Broken;
+    return moved ? ChainState::Moved : ChainState::Same;
+}
+
+bool PhysicsWorld::StaticMoved(const StaticEntry& e) const {
+    const GameObject* g = e.links[0].go;
+    for (size_t i = 0; i < e.depth; ++i) {
+        const Link& l = i < kInlineLinks ? e.links[i] : slots_[static_cast<size_t>(e.slot)].chain[i];
+        if (g != l.go || g->parent() != l.parent) return true;
+        const Transform* t = g->transform();
+        if (t->localPosition() != l.position || t->localRotation() != l.rotation || t->localScale() != l.scale)
+            return true;
+        g = l.parent;
+    }
+    return false;
+}
+
+void PhysicsWorld::Force(int id) {
+    ColliderSlot& s = slots_[static_cast<size_t>(id)];
+    if (s.forced) return;
+    s.forced = true;
+    forced_.push_back(id);
+}
+
+void PhysicsWorld::MarkEvaluate(int id) {
+    ColliderSlot& s = slots_[static_cast<size_t>(id)];
+    if (s.evalStep == step_) return;
+    s.evalStep = step_;
+    s.disp = s.shape.center - s.prev.center;
+    evaluate_.push_back(id);
+}
+
+void PhysicsWorld::SetBodyColliderShape(int id, const Shape& shape) {
+    ColliderSlot& s = slots_[static_cast<size_t>(id)];
+    s.shape = shape;
+    // The leaf must cover the whole sweep of this step for the trigger queries of the others.
+    Aabb tight = s.prev.Bounds().Union(shape.Bounds());
+    glm::vec3 d = shape.center - s.prev.center;
+    trees_[static_cast<size_t>(s.tree)].Update(s.proxy, tight, tight.Expanded(kFatMargin).Swept(d * kPredict));
+}
+
+void PhysicsWorld::FlushPending() {
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        int id = pending_[i];
+        ColliderSlot& s = slots_[static_cast<size_t>(id)];
+        if (s.collider && s.pending) Refresh(id);
+    }
+    pending_.clear();
+    // A scene load inserts leaf after leaf; a tree built from the top at once answers far faster.
+    for (size_t t = 0; t < trees_.size(); ++t) {
+        if (insertsSinceRebuild_[t] > 32 && insertsSinceRebuild_[t] * 4 > trees_[t].leafCount()) {
+            trees_[t].Rebuild();
+            insertsSinceRebuild_[t] = 0;
+        }
+    }
+}
+
+// --- the step ------------------------------------------------------------------------------
+
+void PhysicsWorld::Step(float dt) {
+    if (stepping_ || dispatching_)
+        throw std::logic_error("a physics step cannot run inside another step or its callbacks");
+    stepping_ = true;
+    ++step_;
+    stats_.pairTests = 0;
+    stats_.events = 0;
+    try {
+        FlushPending();
+        CheckStatics();
+        MoveBodies(dt);
+        FinishBodies();
+        FindTriggerEvents();
+    } catch (...) {
+        stepping_ = false;
+        throw;
+    }
+    stepping_ = false;
+    stats_.staticColliders = statics_.size();
+    stats_.bodyColliders = trees_[kBodySolid].leafCount() + trees_[kBodyTrigger].leafCount();
+    stats_.bodies = bodies_.size() - freeBodies_.size();
+    DeliverEvents();
+    stats_.contacts = contacts_.size();
+}
+
+void PhysicsWorld::CheckStatics() {
+    stats_.staticsReindexed = 0;
+    size_t i = 0;
+    while (i < statics_.size()) {
+        // The objects are spread over the heap: ask for the ones a few entries ahead early.
+        constexpr size_t kAhead = 12;
+        if (i + kAhead < statics_.size()) {
+            // The transform and the parent link sit side by side; two lines cover them.
+            const char* ahead = reinterpret_cast<const char*>(statics_[i + kAhead].links[0].go->transform());
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + sizeof(Transform));
+        }
+        int id = statics_[i].slot;
+        if (StaticMoved(statics_[i])) {
+            // Moving a static collider is a teleport: re-indexed, looked at where it is now.
+            ++stats_.staticsReindexed;
+            Refresh(id);
+            // Refresh moved the last entry into this place (and this one to the end, if static).
+            if (i < statics_.size() && statics_[i].slot != id) continue;
+        }
+        ++i;
+    }
+}
+
+void PhysicsWorld::MoveBodies(float dt) {
+    order_.clear();
+    for (size_t id = 0; id < bodies_.size(); ++id) {
+        BodySlot& b = bodies_[id];
+        if (!b.body) continue;
+        Transform* t = b.body->transform();
+        glm::vec3 p = t->position();
+        glm::quat r = t->rotation();
+        if (p != b.position || r != b.rotation) {
+            // Moved by hand since the last step: a teleport, which sweeps nothing.
+            for (int c : b.colliders) {
+                ColliderSlot& s = slots_[static_cast<size_t>(c)];
+                s.prev = s.collider->worldShape();
+                SetBodyColliderShape(c, s.prev);
+                Force(c);
+            }
+        }
+        b.startPosition = p;
+        b.startRotation = r;
+        b.depth = Depth(b.body->gameObject());
+        order_.push_back(static_cast<int>(id));
+    }
+    // Parents before children, so a carried body starts from where its carrier took it.
+    std::sort(order_.begin(), order_.end(), [this](int x, int y) {
+        const BodySlot& a = bodies_[static_cast<size_t>(x)];
+        const BodySlot& b = bodies_[static_cast<size_t>(y)];
+        return a.depth != b.depth ? a.depth < b.depth : a.seq < b.seq;
+    });
+    for (int id : order_) {
+        BodySlot& b = bodies_[static_cast<size_t>(id)];
+        Rigidbody& rb = *b.body;
+        if (!rb.isKinematic_) continue;
+        Transform* t = rb.transform();
+        bool moved = rb.moveRotation_ || rb.movePosition_;
+        if (rb.moveRotation_) t->SetRotation(*rb.moveRotation_);
+        if (rb.movePosition_) t->SetPosition(*rb.movePosition_);
+        rb.moveRotation_.reset();
+        rb.movePosition_.reset();
+        // Dynamic bodies meet its solids where they are now.
+        if (moved)
+            for (int c : b.colliders) SetBodyColliderShape(c, slots_[static_cast<size_t>(c)].collider->worldShape());
+    }
+    for (int id : order_) {
+        BodySlot& b = bodies_[static_cast<size_t>(id)];
+        if (!b.body->isKinematic_) StepDynamic(b, id, dt);
+    }
+}
+
+bool PhysicsWorld::IsObstacle(const ColliderSlot& s, int bodyId, int layer) const {
+    return s.collider && !s.collider->isTrigger() && (s.body < 0 || s.body != bodyId) &&
+           s.collider->isActiveAndEnabled() && !IgnoresLayers(layer, s.collider->gameObject()->layer());
+}
+
+void PhysicsWorld::StepDynamic(BodySlot& b, int bodyId, float dt) {
+    Rigidbody& rb = *b.body;
+    Transform* t = rb.transform();
+    glm::vec3 pos = t->position();
+    glm::quat rot = t->rotation();
+    glm::vec3 v = rb.velocity_;
+    bool turned = true;
+    if (rb.moveRotation_) {
+        rot = *rb.moveRotation_;
+    } else if (float w = glm::length(rb.angularVelocity_); w > 0.0f) {
+        rot = glm::normalize(glm::angleAxis(w * dt, rb.angularVelocity_ / w) * rot);
+    } else {
+        turned = false;
+    }
+    glm::vec3 target;
+    if (rb.movePosition_) {
+        target = *rb.movePosition_;
+    } else {
+        if (rb.useGravity_) v += gravity * dt;
+        target = pos + v * dt;
+    }
+    rb.movePosition_.reset();
+    rb.moveRotation_.reset();
+    if (turned) t->SetRotation(rot);
+
+    // Its solid volumes at the start of the move, already turned: the move itself is a translation.
+    solids_.clear();
+    obstacles_.clear();
+    for (int c : b.colliders) {
+        Collider* col = slots_[static_cast<size_t>(c)].collider;
+        if (!col->isTrigger()) solids_.push_back({c, col->gameObject()->layer(), col->worldShape()});
+    }
+    auto shift = [&](const glm::vec3& by) {
+        pos += by;
+        for (auto& s : solids_) s.shape.center += by;
+    };
+
+    // Sweep and slide: stop at the first solid on the way, keep what runs along its surface. The
+    // slides never take it further than the move's length, so one search for obstacles serves.
+    glm::vec3 d = target - pos;
+    float reach = glm::length(d) + kObstacleMargin;
+    for (auto& so : solids_) GatherObstacles(so, bodyId, reach);
+    if (solids_.empty()) {
+        shift(d);
+        d = glm::vec3(0.0f);
+    }
+    for (int it = 0; it < kSlideIterations; ++it) {
+        float len2 = glm::dot(d, d);
+        if (len2 < 1e-12f) break;
+        float best = 1.0f;
+        glm::vec3 normal(0.0f);
+        for (auto& so : solids_) {
+            for (size_t k = so.first; k < so.first + so.count; ++k) {
+                ++stats_.pairTests;
+                SweepHit h = Sweep(so.shape, d, slots_[static_cast<size_t>(obstacles_[k])].shape);
+                if (h.hit && !h.startsInside && h.time < best) {
+                    best = h.time;
+                    normal = h.normal;
+                }
+            }
+            if (groundHeight && d.y < 0.0f) {
+                float low = so.shape.Lowest();
+                if (low >= *groundHeight && low + d.y < *groundHeight) {
+                    float tg = (*groundHeight - low) / d.y;
+                    if (tg < best) {
+                        best = tg;
+                        normal = kUp;
+                    }
+                }
+            }
+        }
+        float travel = best >= 1.0f ? 1.0f : std::max(0.0f, best - kSkin / std::sqrt(len2));
+        shift(d * travel);
+        if (best >= 1.0f) break;
+        v -= std::min(0.0f, glm::dot(v, normal)) * normal;
+        glm::vec3 rest = d * (1.0f - travel);
+        d = rest - std::min(0.0f, glm::dot(rest, normal)) * normal;
+    }
+
+    // Push out of what it still overlaps (resting contacts, things that moved into it), deepest
+    // first, along the shortest way out; the velocity into the surface goes.
+    float pushed = 0.0f;
+    for (int it = 0; it < kPushIterations; ++it) {
+        float deepest = 0.0f;
+        glm::vec3 normal = kUp;
+        int hit = -1;
+        for (auto& so : solids_) {
+            for (size_t k = so.first; k < so.first + so.count; ++k) {
+                ++stats_.pairTests;
+                Penetration p;
+                if (Penetrate(so.shape, slots_[static_cast<size_t>(obstacles_[k])].shape, p) && p.depth > deepest) {
+                    deepest = p.depth;
+                    normal = p.normal;
+                    hit = obstacles_[k];
+                }
+            }
+            if (groundHeight) {
+                float depth = *groundHeight - so.shape.Lowest();
+                if (depth > deepest) {
+                    deepest = depth;
+                    normal = kUp;
+                    hit = -1;
+                }
+            }
+        }
+        if (deepest <= 0.0f) break;
+        int otherBody = hit >= 0 ? slots_[static_cast<size_t>(hit)].body : -1;
+        Rigidbody* ob = otherBody >= 0 ? bodies_[static_cast<size_t>(otherBody)].body : nullptr;
+        float mine = 1.0f;
+        if (ob && !ob->isKinematic_) {
+            // Two dynamic bodies share the push by mass and meet in an inelastic knock.
+            float ma = rb.mass_, mb = ob->mass_;
+            mine = mb / (ma + mb);
+            glm::vec3 theirs = -normal * (deepest * (1.0f - mine));
+            Transform* ot = ob->transform();
+            ot->SetPosition(ot->position() + theirs);
+            for (int oc : bodies_[static_cast<size_t>(otherBody)].colliders)
+                SetBodyColliderShape(oc, slots_[static_cast<size_t>(oc)].shape.Translated(theirs));
+            float vn = glm::dot(v - ob->velocity_, normal);
+            if (vn < 0.0f) {
+                float j = -vn * ma * mb / (ma + mb);
+                v += normal * (j / ma);
+                ob->velocity_ -= normal * (j / mb);
+            }
+        } else {
+            v -= std::min(0.0f, glm::dot(v, normal)) * normal;
+        }
+        shift(normal * (deepest * mine));
+        // Pushed beyond the searched surroundings: look again from here.
+        pushed += deepest * mine;
+        if (pushed > kObstacleMargin) {
+            pushed = 0.0f;
+            obstacles_.clear();
+            for (auto& so : solids_) GatherObstacles(so, bodyId, kObstacleMargin);
+        }
+    }
+    t->SetPosition(pos);
+    rb.velocity_ = v;
+    for (auto& so : solids_) SetBodyColliderShape(so.id, so.shape);
+}
+
+void PhysicsWorld::GatherObstacles(Solid& so, int bodyId, float reach) {
+    so.first = obstacles_.size();
+    QueryTrees(kSolidTrees, so.shape.Bounds().Expanded(reach), [&](int o) {
+        if (IsObstacle(slots_[static_cast<size_t>(o)], bodyId, so.layer)) obstacles_.push_back(o);
+    });
+    so.count = obstacles_.size() - so.first;
+}
+
+void PhysicsWorld::FinishBodies() {
+    std::vector<int>& list = bodyColliders_;
+    for (int id : order_) {
+        BodySlot& b = bodies_[static_cast<size_t>(id)];
+        if (!b.body) continue;
+        Transform* t = b.body->transform();
+        glm::vec3 p = t->position();
+        glm::quat r = t->rotation();
+        bool moved = p != b.startPosition || r != b.startRotation;
+        b.position = p;
+        b.rotation = r;
+        list = b.colliders;  // a refresh below edits the body's list
+        for (int c : list) {
+            ColliderSlot& s = slots_[static_cast<size_t>(c)];
+            ChainState chain = CheckChain(s, true);
+            if (chain == ChainState::Broken) {
+                Refresh(c);  // re-parented away: maybe another body's now, or static
+                continue;
+            }
+            if (!moved && chain == ChainState::Same && !s.forced) continue;
+            Shape now = s.collider->worldShape();
+            if (now == s.prev && !s.forced) {
+                s.shape = now;
+                continue;
+            }
+            SetBodyColliderShape(c, now);
+            MarkEvaluate(c);
+        }
+    }
+}
+
+// --- triggers ------------------------------------------------------------------------------
+
+void PhysicsWorld::FindTriggerEvents() {
+    for (int id : forced_) {
+        ColliderSlot& s = slots_[static_cast<size_t>(id)];
+        if (s.collider && s.forced) MarkEvaluate(id);
+    }
+    forced_.clear();
+    std::sort(evaluate_.begin(), evaluate_.end(),
+              [this](int x, int y) { return slots_[static_cast<size_t>(x)].seq < slots_[static_cast<size_t>(y)].seq; });
+    for (int a : evaluate_) {
+        ColliderSlot& s = slots_[static_cast<size_t>(a)];
+        Aabb box = s.prev.Bounds().Union(s.shape.Bounds()).Union(s.shape.Translated(-s.disp).Bounds());
+        candidates_.clear();
+        ++mark_;
+        auto add = [&](int o) {
+            ColliderSlot& other = slots_[static_cast<size_t>(o)];
+            if (o == a || other.mark == mark_) return;
+            other.mark = mark_;
+            candidates_.push_back(o);
+        };
+        QueryTrees(TriggerQueryTrees(s), box, add);
+        for (int o : s.contacts) add(o);
+        std::sort(candidates_.begin(), candidates_.end(), [this](int x, int y) {
+            return slots_[static_cast<size_t>(x)].seq < slots_[static_cast<size_t>(y)].seq;
+        });
+        for (int b : candidates_) {
+            const ColliderSlot& other = slots_[static_cast<size_t>(b)];
+            // Two colliders that both moved meet once, when the earlier one looks.
+            if (other.evalStep == step_ && other.seq < s.seq) continue;
+            EvaluatePair(a, b);
+        }
+    }
+    stats_.evaluated = evaluate_.size();
+    for (int a : evaluate_) {
+        ColliderSlot& s = slots_[static_cast<size_t>(a)];
+        s.prev = s.shape;
+        s.forced = false;
+    }
+    evaluate_.clear();
+}
+
+bool PhysicsWorld::Eligible(const ColliderSlot& a, const ColliderSlot& b) const {
+    const Collider* ca = a.collider;
+    const Collider* cb = b.collider;
+    if (!ca->isTrigger() && !cb->isTrigger()) return false;
+    if (a.body < 0 && b.body < 0) return false;  // static things do not notice each other
+    if (a.body >= 0 && a.body == b.body) return false;
+    if (!ca->isActiveAndEnabled() || !cb->isActiveAndEnabled()) return false;
+    return !IgnoresLayers(ca->gameObject()->layer(), cb->gameObject()->layer());
+}
+
+void PhysicsWorld::EvaluatePair(int a, int b) {
+    ColliderSlot& sa = slots_[static_cast<size_t>(a)];
+    ColliderSlot& sb = slots_[static_cast<size_t>(b)];
+    bool inside = contacts_.count(PairKey(a, b)) != 0;
+    if (!Eligible(sa, sb)) {
+        if (inside) EndContact(a, b, true);
+        return;
+    }
+    ++stats_.pairTests;
+    bool now = Overlap(sa.shape, sb.shape);
+    if (inside) {
+        if (!now) EndContact(a, b, true);
+        return;
+    }
+    if (now) {
+        AddContact(a, b);
+        QueueEvent(a, b, true, false);
+        return;
+    }
+    // Not inside at either end: did the one pass through the other on the way?
+    glm::vec3 rel = sa.disp - (sb.evalStep == step_ ? sb.disp : glm::vec3(0.0f));
+    if (rel == glm::vec3(0.0f)) return;
+    if (Sweep(sa.shape.Translated(-rel), rel, sb.shape).hit) {
+        QueueEvent(a, b, true, true);
+        QueueEvent(a, b, false, true);
+    }
+}
+
+void PhysicsWorld::AddContact(int a, int b) {
+    contacts_[PairKey(a, b)] = Contact{};
+    slots_[static_cast<size_t>(a)].contacts.push_back(b);
+    slots_[static_cast<size_t>(b)].contacts.push_back(a);
+}
+
+void PhysicsWorld::EndContact(int a, int b, bool deliverLeave) {
+    auto it = contacts_.find(PairKey(a, b));
+    if (it == contacts_.end()) return;
+    bool owed = it->second.delivered;
+    contacts_.erase(it);
+    std::erase(slots_[static_cast<size_t>(a)].contacts, b);
+    std::erase(slots_[static_cast<size_t>(b)].contacts, a);
+    if (deliverLeave && owed) QueueEvent(a, b, false, false);
+}
+
+void PhysicsWorld::QueueEvent(int a, int b, bool enter, bool passThrough) {
+    if (!slots_[static_cast<size_t>(a)].collider->isTrigger() && slots_[static_cast<size_t>(b)].collider->isTrigger())
+        std::swap(a, b);
+    auto bodyObject = [this](int id) -> GameObject* {
+        const ColliderSlot& s = slots_[static_cast<size_t>(id)];
+        if (s.body < 0) return nullptr;
+        GameObject* g = bodies_[static_cast<size_t>(s.body)].body->gameObject();
+        return g == s.collider->gameObject() ? nullptr : g;
+    };
+    Event e;
+    e.a = slots_[static_cast<size_t>(a)].collider;
+    e.b = slots_[static_cast<size_t>(b)].collider;
+    e.aBody = bodyObject(a);
+    e.bBody = bodyObject(b);
+    e.enter = enter;
+    e.passThrough = passThrough;
+    if (passThrough && !enter) e.enterIndex = static_cast<int>(events_.size()) - 1;
+    events_.push_back(std::move(e));
+}
+
+void PhysicsWorld::DeliverEvents() {
+    if (dispatching_) return;  // the running delivery picks the new ones up
+    dispatching_ = true;
+    struct Done {
+        PhysicsWorld* w;
+        ~Done() {
+            w->events_.clear();
+            w->dispatching_ = false;
+        }
+    } done{this};
+    // Callbacks may disable colliders, which queues their leaves here: walk by index.
+    for (size_t i = 0; i < events_.size(); ++i) {
+        Event e = events_[i];
+        Collider* a = e.a.get();
+        Collider* b = e.b.get();
+        if (!a || !b) continue;
+        if (e.enter) {
+            if (a->slot_ < 0 || b->slot_ < 0) continue;  // one of them has gone meanwhile
+            if (!a->isActiveAndEnabled() || !b->isActiveAndEnabled()) {
+                // Destroyed by an earlier callback: no new pairs for it, and no leave owed.
+                if (!e.passThrough) EndContact(a->slot_, b->slot_, false);
+                continue;
+            }
+            if (!e.passThrough) {
+                auto it = contacts_.find(PairKey(a->slot_, b->slot_));
+                if (it == contacts_.end() || it->second.delivered) continue;
+                it->second.delivered = true;
+            }
+        } else if (e.passThrough && !events_[static_cast<size_t>(e.enterIndex)].delivered) {
+            continue;
+        }
+        events_[i].delivered = true;
+        ++stats_.events;
+        Send(a, e.aBody.get(), *b, e.enter);
+        a = e.a.get();
+        b = e.b.get();
+        if (a && b) Send(b, e.bBody.get(), *a, e.enter);
+    }
+}
+
+void PhysicsWorld::Send(Collider* self, GameObject* bodyObject, Collider& other, bool enter) {
+    std::vector<Ref<Component>> targets;
+    for (auto& c : self->gameObject()->components()) targets.emplace_back(c.get());
+    if (bodyObject)
+        for (auto& c : bodyObject->components()) targets.emplace_back(c.get());
+    Ref<Collider> otherRef(&other);
+    const char* what = enter ? "OnTriggerEnter" : "OnTriggerExit";
+    for (auto& ref : targets) {
+        Component* c = ref.get();
+        Collider* o = otherRef.get();
+        if (!o) return;
+        if (!c || !c->isActiveAndEnabled()) continue;
+        engine_->SafeCall(c, what, [&] {
+            if (enter)
+                c->OnTriggerEnter(*o);
+            else
+                c->OnTriggerExit(*o);
+        });
+    }
+}
+
+// --- queries -------------------------------------------------------------------------------
+
+int PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::span<Collider*> results, LayerMask mask,
+                                QueryTriggers triggers) {
+    if (results.empty() || !(radius >= 0.0f)) return 0;
+    if (!stepping_) FlushPending();
+    Shape probe = Shape::Sphere(center, radius);
+    struct Hit {
+        float distance;
+        uint64_t seq;
+        Collider* collider;
+    };
+    std::vector<Hit> hits;
+    QueryTrees(triggers == QueryTriggers::Ignore ? kSolidTrees : kAllTrees, probe.Bounds(), [&](int id) {
+        const ColliderSlot& s = slots_[static_cast<size_t>(id)];
+        Collider* c = s.collider;
+        if (triggers == QueryTriggers::Ignore && c->isTrigger()) return;
+        if (!InMask(mask, c->gameObject()->layer()) || !c->isActiveAndEnabled()) return;
+        if (Overlap(probe, s.shape)) hits.push_back({Distance(s.shape, center), s.seq, c});
+    });
+    size_t n = std::min(hits.size(), results.size());
+    std::partial_sort(hits.begin(), hits.begin() + static_cast<long>(n), hits.end(), [](const Hit& x, const Hit& y) {
+        return x.distance != y.distance ? x.distance < y.distance : x.seq < y.seq;
+    });
+    for (size_t i = 0; i < n; ++i) results[i] = hits[i].collider;
+    return static_cast<int>(n);
+}
+
+}  // namespace cd

@@ -1,0 +1,185 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/ref.h"
+#include "platform/physics/aabb_tree.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/shape.h"
+
+namespace cd {
+
+class Collider;
+class Engine;
+class GameObject;
+class Rigidbody;
+
+// The physics of one application run, behind Physics, Collider and Rigidbody. Colliders and bodies
+// register while enabled. Four trees index them: static and body colliders apart (body leaves are
+// fat, static ones tight and rebuilt top-down after a bulk load), and triggers apart from solids,
+// since a solid mover only looks for triggers and a falling body only for solids. Static
+// colliders are also listed densely with the poses of their parent chains, checked each step for
+// transforms that changed.
+class PhysicsWorld {
+public:
+    // The world of the running engine, made (and hooked into its fixed step) on first use.
+    static PhysicsWorld& Get();
+    // Null while this run has none.
+    static PhysicsWorld* Find();
+
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void ColliderChanged(Collider& c);
+    void AddBody(Rigidbody& b);
+    void RemoveBody(Rigidbody& b);
+
+    void Step(float dt);
+    int OverlapSphere(const glm::vec3& center, float radius, std::span<Collider*> results, LayerMask mask,
+                      QueryTriggers triggers);
+
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+    std::optional<float> groundHeight = 0.0f;
+    void IgnoreLayerCollision(int a, int b, bool ignore);
+    bool IgnoresLayers(int a, int b) const;
+    const PhysicsStats& stats() const { return stats_; }
+
+private:
+    // One object on a collider's parent chain as the last check saw it.
+    struct Link {
+        GameObject* go;
+        GameObject* parent;
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 scale;
+    };
+    struct ColliderSlot {
+        Collider* collider = nullptr;  // null: a free slot
+        uint64_t seq = 0;              // registration order, for a stable event and query order
+        int body = -1;                 // owning body slot; -1 static
+        int tree = -1;                 // which of trees_ holds its leaf
+        int proxy = -1;
+        int staticIndex = -1;  // place in statics_
+        Shape shape, prev;     // now, and at the end of the last step
+        glm::vec3 disp{0.0f};  // swept displacement in evalStep
+        uint64_t evalStep = 0;
+        uint64_t mark = 0;
+        bool pending = false;  // owner and shape to be worked out again
+        bool forced = false;   // look at it in the next step even if it did not move
+        std::vector<int> contacts;
+        // Static: every object up to the root (the first few also in its StaticEntry). Body: the
+        // objects below the body's, then the body's.
+        std::vector<Link> chain;
+    };
+    // A static collider as the per-step check reads it: the start of its chain kept inline, so the
+    // walk over all statics runs through one array.
+    static constexpr size_t kInlineLinks = 3;
+    struct StaticEntry {
+        int slot = -1;
+        size_t depth = 0;
+        std::array<Link, kInlineLinks> links{};
+    };
+    // A solid of a dynamic body during its move, and the obstacles near it (a range of obstacles_).
+    struct Solid {
+        int id;
+        int layer;
+        Shape shape;
+        size_t first = 0, count = 0;
+    };
+    struct BodySlot {
+        Rigidbody* body = nullptr;
+        uint64_t seq = 0;
+        glm::vec3 position{0.0f};  // as read back at the end of the last step
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 startPosition{0.0f};
+        glm::quat startRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        int depth = 0;
+        std::vector<int> colliders;
+    };
+    struct Contact {
+        bool delivered = false;  // the enter went out, so a leave is owed
+    };
+    struct Event {
+        Ref<Collider> a, b;            // a is the trigger when only one is
+        Ref<GameObject> aBody, bBody;  // the bodies' objects when they differ from the colliders'
+        bool enter = true;
+        bool passThrough = false;  // entered and left within one step; no contact is kept
+        int enterIndex = -1;       // a pass-through leave: its enter, which must have gone out
+        bool delivered = false;
+    };
+    enum class ChainState { Same, Moved, Broken };
+    enum Tree { kStaticSolid, kStaticTrigger, kBodySolid, kBodyTrigger, kTreeCount };
+    static constexpr unsigned kAllTrees = 0xf;
+    static constexpr unsigned kSolidTrees = 1u << kStaticSolid | 1u << kBodySolid;
+
+    static uint64_t PairKey(int a, int b);
+    int FindOwner(const Collider& c) const;
+    void Refresh(int id);
+    void Attach(int id, int owner);
+    void Detach(int id);
+    void BuildChain(int id);
+    ChainState CheckChain(ColliderSlot& s, bool updatePoses);
+    bool StaticMoved(const StaticEntry& e) const;
+    void Force(int id);
+    void MarkEvaluate(int id);
+    void SetBodyColliderShape(int id, const Shape& shape);
+    void FlushPending();
+    void CheckStatics();
+    void MoveBodies(float dt);
+    void StepDynamic(BodySlot& b, int bodyId, float dt);
+    void GatherObstacles(Solid& so, int bodyId, float reach);
+    bool IsObstacle(const ColliderSlot& s, int bodyId, int layer) const;
+    void FinishBodies();
+    void FindTriggerEvents();
+    void EvaluatePair(int a, int b);
+    bool Eligible(const ColliderSlot& a, const ColliderSlot& b) const;
+    void AddContact(int a, int b);
+    void EndContact(int a, int b, bool deliverLeave);
+    void QueueEvent(int a, int b, bool enter, bool passThrough);
+    void DeliverEvents();
+    void Send(Collider* self, GameObject* bodyObject, Collider& other, bool enter);
+    template <class F>
+    void QueryTrees(unsigned trees, const Aabb& box, F&& f);
+    unsigned TriggerQueryTrees(const ColliderSlot& s) const;
+
+    Engine* engine_;
+    uint64_t systemId_ = 0;
+    std::vector<ColliderSlot> slots_;
+    std::vector<int> freeSlots_;
+    std::vector<BodySlot> bodies_;
+    std::vector<int> freeBodies_;
+    std::vector<StaticEntry> statics_;
+    std::vector<int> pending_;
+    std::vector<int> forced_;
+    std::vector<int> evaluate_;
+    std::array<AabbTree, kTreeCount> trees_;
+    std::array<size_t, kTreeCount> insertsSinceRebuild_{};
+    std::unordered_map<uint64_t, Contact> contacts_;
+    std::vector<Event> events_;
+    std::array<uint32_t, 32> ignoredLayers_{};
+    uint64_t seq_ = 0;
+    uint64_t step_ = 0;
+    uint64_t mark_ = 0;
+    bool stepping_ = false;
+    bool dispatching_ = false;
+    PhysicsStats stats_;
+    // Scratch lists kept between steps to spare allocations.
+    std::vector<int> candidates_;
+    std::vector<int> order_;
+    std::vector<int> bodyColliders_;
+    std::vector<Solid> solids_;
+    std::vector<int> obstacles_;
+};
+
+}  // namespace cd

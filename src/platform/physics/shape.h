@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+
+#include "platform/physics/aabb.h"
+
+namespace cd {
+
+// A collider's volume in world space: an oriented box or a sphere. The narrow phase works on these
+// alone, so it is tested without any scene.
+struct Shape {
+    enum class Kind : uint8_t { Box, Sphere };
+
+    Kind kind = Kind::Box;
+    glm::vec3 center{0.0f};
+    glm::mat3 axes{1.0f};         // box: unit axes as columns
+    glm::vec3 halfExtents{0.0f};  // box: half sizes along its axes
+    float radius = 0.0f;          // sphere
+
+    static Shape Box(const glm::vec3& center, const glm::mat3& axes, const glm::vec3& halfExtents);
+    static Shape Sphere(const glm::vec3& center, float radius);
+
+    Aabb Bounds() const;
+    Shape Translated(const glm::vec3& d) const;
+    // The lowest height the volume reaches (the ground plane's test).
+    float Lowest() const;
+    bool operator==(const Shape& o) const;
+};
+
+// How far and which way to push `a` to get it out of `b`: normal points from b towards a.
+struct Penetration {
+    glm::vec3 normal{0.0f, 1.0f, 0.0f};
+    float depth = 0.0f;
+};
+
+// The first touch of `a` moving by `d` against a `b` that stands still, as a fraction of d.
+struct SweepHit {
+    bool hit = false;
+    bool startsInside = false;  // already touching at the start; time is 0 and normal is not set
+    float time = 1.0f;
+    glm::vec3 normal{0.0f};  // from b towards a at the moment of touch
+};
+
+// Touching counts as overlapping.
+bool Overlap(const Shape& a, const Shape& b);
+// False when the two do not overlap.
+bool Penetrate(const Shape& a, const Shape& b, Penetration& out);
+// Exact for translations (separating axes of the swept volume for boxes, the distance along the
+// path for spheres); rotation during the step is not swept.
+SweepHit Sweep(const Shape& a, const glm::vec3& d, const Shape& b);
+// Distance from a point to the volume, 0 inside.
+float Distance(const Shape& s, const glm::vec3& p);
+
+}  // namespace cd
