@@ -2,6 +2,8 @@
 // The store folder is CITYDRIVE_BENCH_DIR or the current folder: /tmp may be memory, where a disk
 // sync costs nothing.
 #include <benchmark/benchmark.h>
+
+#include "bench_support.h"
 #include <fmt/format.h>
 #include <stdlib.h>
 
@@ -16,30 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BenchDir {
-public:
-    BenchDir() {
-        const char* base = std::getenv("CITYDRIVE_BENCH_DIR");
-        std::string templ = ((base ? fs::path(base) : fs::current_path()) / "prefs-bench-XXXXXX").string();
-        if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = templ;
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-// Everything but the disk syncs, to show what they cost.
-class NoSyncFileOps : public cd::FileOps {
-public:
-    int Fsync(int) override { return 0; }
-    int SyncDirectory(const fs::path&) override { return 0; }
-};
+using cd::bench::BenchDir;
+using cd::bench::NoSyncFileOps;
 
 void Fill(cd::PreferencesStore& store) {
     for (int i = 0; i < 1000; ++i) {
@@ -61,7 +41,7 @@ void Fill(cd::PreferencesStore& store) {
 }
 
 void BM_PreferencesFlush(benchmark::State& state) {
-    BenchDir dir;
+    BenchDir dir{"prefs-bench"};
     cd::PreferencesStore store(dir.path() / "prefs.json");
     Fill(store);
     int n = 0;
@@ -74,7 +54,7 @@ void BM_PreferencesFlush(benchmark::State& state) {
 BENCHMARK(BM_PreferencesFlush)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_PreferencesFlushWithoutDiskSync(benchmark::State& state) {
-    BenchDir dir;
+    BenchDir dir{"prefs-bench"};
     NoSyncFileOps ops;
     cd::PreferencesStore store(dir.path() / "prefs.json", &ops);
     Fill(store);
@@ -101,7 +81,7 @@ void BM_PreferencesSerialize(benchmark::State& state) {
 BENCHMARK(BM_PreferencesSerialize)->Unit(benchmark::kMicrosecond);
 
 void BM_PreferencesLoad(benchmark::State& state) {
-    BenchDir dir;
+    BenchDir dir{"prefs-bench"};
     {
         cd::PreferencesStore store(dir.path() / "prefs.json");
         Fill(store);

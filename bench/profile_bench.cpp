@@ -3,6 +3,8 @@
 // and through RapidJSON (when installed). The save benchmark includes the preferences flush with
 // its disk syncs; its folder is CITYDRIVE_BENCH_DIR or the current folder (/tmp may be memory).
 #include <benchmark/benchmark.h>
+
+#include "bench_support.h"
 #include <fmt/format.h>
 #include <stdlib.h>
 
@@ -122,35 +124,13 @@ void BM_Ours_ParseIntoRecordsThroughDom(benchmark::State& state) {
 }
 BENCHMARK(BM_Ours_ParseIntoRecordsThroughDom)->Unit(benchmark::kMicrosecond);
 
-class BenchDir {
-public:
-    BenchDir() {
-        const char* base = std::getenv("CITYDRIVE_BENCH_DIR");
-        std::string templ = ((base ? fs::path(base) : fs::current_path()) / "profile-bench-XXXXXX").string();
-        if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = templ;
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-// Everything but the disk syncs, to show what they cost.
-class NoSyncFileOps : public cd::FileOps {
-public:
-    int Fsync(int) override { return 0; }
-    int SyncDirectory(const fs::path&) override { return 0; }
-};
+using cd::bench::BenchDir;
+using cd::bench::NoSyncFileOps;
 
 // What a pick-up costs: a money change, whose listener serialises the profile, stores it and
 // flushes the whole preferences store to disk.
 void SaveLoop(benchmark::State& state, cd::FileOps* ops) {
-    BenchDir dir;
+    BenchDir dir{"profile-bench"};
     cd::Preferences::Use(std::make_shared<cd::PreferencesStore>(dir.path() / "prefs.json", ops));
     cd::Preferences::SetString(Game::GameData::key, Text());
     Game::PlayerProfile& p = Game::GameData::CurrentProfile();

@@ -28,10 +28,17 @@ struct State {
 
 cd::AppStatic<State> g_state;
 
-std::string WithLineBreaks(std::string text) {
-    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + kNewLine.size()))
-        text.replace(at, 2, kNewLine);
-    return text;
+std::string WithLineBreaks(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t from = 0;
+    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", from)) {
+        out.append(text, from, at - from);
+        out += kNewLine;
+        from = at + 2;
+    }
+    out.append(text, from, std::string::npos);
+    return out;
 }
 
 }  // namespace
