@@ -1,0 +1,167 @@
+#include "platform/vehicle/vehicle_car.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cmath>
+
+#include "platform/core/component_registry.h"
+#include "platform/core/game_object.h"
+#include "platform/core/json_reader.h"
+#include "platform/core/time.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+
+namespace cd {
+
+CD_REGISTER_COMPONENT(VehicleCar);
+
+namespace {
+
+constexpr float kKmhPerMs = 3.6f;
+// How far below the car's lowest point ground still counts as under the wheels: resting bodies
+// sit a hair above what carries them.
+constexpr float kGroundReach = 0.05f;
+// Below this speed (m/s) a throttle against the old direction drives rather than brakes.
+constexpr float kStandstill = 0.5f;
+
+glm::vec3 FlatForward(const Transform& t) {
+    glm::vec3 f = t.forward();
+    f.y = 0.0f;
+    float len = glm::length(f);
+    return len > 1e-4f ? f / len : glm::vec3(0.0f);
+}
+
+// Moves v toward 0 by at most amount, never through it.
+float TowardZero(float v, float amount) {
+    if (v > 0.0f) return std::max(0.0f, v - amount);
+    return std::min(0.0f, v + amount);
+}
+
+}  // namespace
+
+VehicleCar::~VehicleCar() = default;
+
+Rigidbody* VehicleCar::rigidbody() const { return body_.get(); }
+
+void VehicleCar::Awake() {
+    Rigidbody* rb = GetComponent<Rigidbody>();
+    if (!rb) rb = gameObject()->AddComponent<Rigidbody>();
+    body_ = rb;
+}
+
+float VehicleCar::speed() const {
+    Rigidbody* rb = rigidbody();
+    if (!rb) return 0.0f;
+    glm::vec3 v = rb->velocity();
+    return std::sqrt(v.x * v.x + v.z * v.z) * kKmhPerMs;
+}
+
+float VehicleCar::forwardSpeed() const {
+    Rigidbody* rb = rigidbody();
+    return rb ? glm::dot(rb->velocity(), FlatForward(*transform())) : 0.0f;
+}
+
+void VehicleCar::Stop() {
+    drive_ = 0.0f;
+    if (Rigidbody* rb = rigidbody()) {
+        rb->SetVelocity(glm::vec3(0.0f));
+        rb->SetAngularVelocity(glm::vec3(0.0f));
+    }
+}
+
+bool VehicleCar::FindGround() const {
+    Rigidbody* rb = rigidbody();
+    std::optional<float> ground = Physics::groundHeight();
+    bool anySolid = false;
+    std::array<Collider*, 16> hits{};
+    for (Collider* c : gameObject()->GetComponentsInChildren<Collider>()) {
+        if (c->isTrigger() || !c->isActiveAndEnabled() || c->attachedRigidbody() != rb) continue;
+        anySolid = true;
+        Shape shape = c->worldShape();
+        float low = shape.Lowest();
+        if (ground && low <= *ground + kGroundReach) return true;
+        glm::vec3 probe(shape.center.x, low - kGroundReach, shape.center.z);
+        int n = Physics::OverlapSphere(probe, kGroundReach * 2.0f, hits, kAllLayers, QueryTriggers::Ignore);
+        for (int i = 0; i < n; ++i) {
+            Collider* other = hits[static_cast<size_t>(i)];
+            if (other->attachedRigidbody() == rb) continue;
+            if (Physics::GetIgnoreLayerCollision(gameObject()->layer(), other->gameObject()->layer())) continue;
+            return true;
+        }
+    }
+    // A car without solid colliders stands on its own position.
+    return !anySolid && ground && transform()->position().y <= *ground + kGroundReach;
+}
+
+void VehicleCar::FixedUpdate() {
+    Rigidbody* rb = rigidbody();
+    if (!rb || rb->isKinematic()) return;
+    float dt = Time::fixedDeltaTime();
+    if (!(dt > 0.0f)) return;
+
+    VehicleInput in = canControl_ ? input_ : VehicleInput{0.0f, 1.0f, 0.0f};
+    // The clutch: the drive reaching the wheels follows the throttle with a lag.
+    float follow = clutchInertia > 0.0f ? 1.0f - std::exp(-dt / clutchInertia) : 1.0f;
+    drive_ += (in.throttle - drive_) * follow;
+
+    grounded_ = FindGround();
+    glm::vec3 forward = FlatForward(*transform());
+    glm::vec3 velocity = rb->velocity();
+    if (!grounded_ || forward == glm::vec3(0.0f)) {
+        rb->SetAngularVelocity(glm::vec3(0.0f));
+        return;
+    }
+
+    float mass = rb->mass();
+    float radius = wheelRadius > 0.0f ? wheelRadius : 1.0f;
+    float v = glm::dot(velocity, forward);
+    float braking = in.brake;
+    float drive = drive_;
+    // A throttle against the motion is a brake pedal until the car stands.
+    if (std::abs(v) > kStandstill && drive * v < 0.0f) {
+        braking = std::max(braking, std::abs(drive));
+        drive = 0.0f;
+    }
+
+    float top = (drive >= 0.0f ? maxSpeed : maxReverseSpeed) / kKmhPerMs;
+    if (drive != 0.0f && top > 0.0f) {
+        float a0 = std::max(0.0f, maxEngineTorque) * driveRatio / (radius * mass);
+        float headroom = std::max(0.0f, 1.0f - std::abs(v) / top);
+        float next = v + drive * a0 * headroom * dt;
+        // Never pushed past the top speed, though a faster car (downhill, shoved) keeps its speed.
+        if (drive > 0.0f && next > top) next = std::max(v, top);
+        if (drive < 0.0f && next < -top) next = std::min(v, -top);
+        v = next;
+    }
+    float decel = braking * std::max(0.0f, brakeTorque) / (radius * mass);
+    decel += std::max(0.0f, rollingResistance) * (1.0f - std::abs(drive));
+    v = TowardZero(v, decel * dt);
+
+    // Full grip: whatever slid sideways is gone, the height is the physics layer's.
+    rb->SetVelocity(forward * v + glm::vec3(0.0f, velocity.y, 0.0f));
+    float yawRate = 0.0f;
+    if (wheelBase > 0.0f) yawRate = v * std::tan(glm::radians(in.steer * maxSteerAngle)) / wheelBase;
+    // A positive turn about +Y takes +Z (forward) toward +X (right): steering right.
+    rb->SetAngularVelocity(glm::vec3(0.0f, yawRate, 0.0f));
+}
+
+void VehicleCar::CheckRead() const {
+    auto fail = [&](const char* what) {
+        throw JsonError(fmt::format("VehicleCar on '{}': {}", gameObject() ? gameObject()->name() : "?", what));
+    };
+    auto finite = [](float v) { return std::isfinite(v); };
+    if (!(maxSpeed > 0.0f) || !finite(maxSpeed)) fail("maxSpeed must be above 0");
+    if (!(maxReverseSpeed >= 0.0f) || !finite(maxReverseSpeed)) fail("maxReverseSpeed must not be negative");
+    if (!(maxEngineTorque >= 0.0f) || !finite(maxEngineTorque)) fail("maxEngineTorque must not be negative");
+    if (!(brakeTorque >= 0.0f) || !finite(brakeTorque)) fail("brakeTorque must not be negative");
+    if (!(clutchInertia >= 0.0f) || !finite(clutchInertia)) fail("clutchInertia must not be negative");
+    if (!(driveRatio >= 0.0f) || !finite(driveRatio)) fail("driveRatio must not be negative");
+    if (!(wheelRadius > 0.0f) || !finite(wheelRadius)) fail("wheelRadius must be above 0");
+    if (!(maxSteerAngle >= 0.0f && maxSteerAngle < 90.0f)) fail("maxSteerAngle must be from 0 to below 90");
+    if (!(wheelBase > 0.0f) || !finite(wheelBase)) fail("wheelBase must be above 0");
+    if (!(rollingResistance >= 0.0f) || !finite(rollingResistance)) fail("rollingResistance must not be negative");
+}
+
+}  // namespace cd
