@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app_paths.h"
+#include "app/free_ride.h"
+#include "game/game_data.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
@@ -37,8 +39,13 @@ struct RunOptions {
     std::string ageAnswer = "none";
     std::string adsSettings;
     std::string systemLanguage;
+    int freeRide = -1;  // a city id
+    bool durationGiven = false;
     bool quiet = false;
 };
+
+// A free ride without --frames or --seconds ends when the autopilot is done, or after this long.
+constexpr double kFreeRideSeconds = 20 * 60;
 
 // The age panel's answer button a person would press, or null.
 cd::Button* AgeAnswerButton(const std::string& answer) {
@@ -79,13 +86,21 @@ int Run(const RunOptions& o) {
         Device::SetSystemLanguage(*language);
     }
 
+    std::unique_ptr<FreeRide> freeRide;
+    if (o.freeRide >= 0 && !(freeRide = FreeRide::Create(o.freeRide, std::cerr))) return 2;
+
     if (!SceneManager::LoadScene(o.scene)) {
         std::cerr << "the start-up scene '" << o.scene << "' could not be loaded\n";
         return 1;
     }
-    int64_t frames = o.frames > 0 ? o.frames : static_cast<int64_t>(std::llround(o.seconds / eo.frameStep));
+    double seconds = freeRide && !o.durationGiven ? kFreeRideSeconds : o.seconds;
+    int64_t frames = o.frames > 0 ? o.frames : static_cast<int64_t>(std::llround(seconds / eo.frameStep));
     bool agePanelShown = false;
     for (int64_t i = 0; i < frames; ++i) {
+        if (freeRide) {
+            if (!o.durationGiven && freeRide->Finished()) break;
+            freeRide->BeforeFrame();
+        }
         engine.Step();
         auto& loader = Game::SceneLoader::_instance;
         if (loader && loader->ageConsentPanel && loader->ageConsentPanel->activeInHierarchy()) {
@@ -108,6 +123,8 @@ int Run(const RunOptions& o) {
         {"language", std::string(ToString(Localization::Localizator::CurrentLanguage()))},
         {"agePanelShown", agePanelShown},
         {"ads", AdService::RequestKinds()},
+        {"notifications", freeRide ? freeRide->notifications() : std::vector<std::string>{}},
+        {"money", Game::GameData::CurrentProfile().Money()},
     };
     size_t objects = 0;
     auto count = [&](Scene& s) { s.Walk([&](GameObject&) { ++objects; }); };
@@ -129,6 +146,7 @@ int Run(const RunOptions& o) {
     std::cout << "\nadvertising: " << (AdService::Requests().empty() ? "not started" : "");
     for (auto& r : AdService::Requests()) std::cout << fmt::format("\n  {:8.2f} s  {} {}", r.time, r.kind, r.detail);
     std::cout << "\n";
+    if (freeRide) freeRide->Report(summary, std::cout);
 
     if (!o.summary.empty()) {
         std::ofstream out(o.summary, std::ios::binary | std::ios::trunc);
@@ -157,8 +175,13 @@ void AddRunCommand(CLI::App& app) {
         ->check(CLI::IsMember({"yes", "no", "none"}));
     run->add_option("--ads-settings", opts->adsSettings, "JSON file of the advertising stand-in's behaviour");
     run->add_option("--system-language", opts->systemLanguage, "The device language, e.g. Russian (default: from the locale)");
+    run->add_option("--free-ride", opts->freeRide,
+                    "Once the menu is up, enter city ID for free ride and let an autopilot drive through it "
+                    "(runs until it is done unless --frames or --seconds say otherwise)")
+        ->check(CLI::NonNegativeNumber);
     run->add_flag("--quiet", opts->quiet, "Only warnings and errors in the log");
-    run->callback([opts] {
+    run->callback([opts, frames, run] {
+        opts->durationGiven = frames->count() > 0 || run->get_option("--seconds")->count() > 0;
         int rc = Run(*opts);
         if (rc != 0) throw CLI::RuntimeError(rc);
     });

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -64,26 +65,35 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::UpdateActiveInHierarchy(bool parentActive) {
-    bool now = parentActive && activeSelf_ && !destroyRequested_;
-    if (now == activeInHierarchy_) {
-        return;
-    }
-    activeInHierarchy_ = now;
+    // First the flags of the whole subtree, so that a component's Awake or OnEnable already sees
+    // its children active (and OnDisable sees them inactive); then the callbacks, parents first.
+    std::vector<Ref<GameObject>> changed;
+    auto mark = [&](GameObject& g, bool above, auto& self) -> void {
+        bool now = above && g.activeSelf_ && !g.destroyRequested_;
+        if (now == g.activeInHierarchy_) return;  // nothing below changes either
+        g.activeInHierarchy_ = now;
+        changed.emplace_back(&g);
+        for (auto& ch : g.children_) self(*ch, now, self);
+    };
+    bool wasActive = activeInHierarchy_;
+    mark(*this, parentActive, mark);
+    if (changed.empty()) return;
+    bool activating = !wasActive;
     Engine* e = Engine::TryCurrent();
-    // Callbacks may add or remove components and children: walk by index and re-check.
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i].get();
-        if (activeInHierarchy_ != now) return;  // a callback turned us back
-        if (e) {
-            if (now)
+    if (!e) return;
+    for (auto& ref : changed) {
+        GameObject* g = ref.get();
+        // A callback may have destroyed the object or turned it back; skip what no longer changed.
+        if (!g || g->activeInHierarchy_ != activating) continue;
+        // Callbacks may add or remove components: walk by index and re-check.
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            if (g->activeInHierarchy_ != activating) break;
+            Component* c = g->components_[i].get();
+            if (activating)
                 e->ComponentActivated(c);
             else
                 e->ComponentDeactivated(c);
         }
-    }
-    for (size_t i = 0; i < children_.size(); ++i) {
-        if (activeInHierarchy_ != now) return;
-        children_[i]->UpdateActiveInHierarchy(now);
     }
 }
 

@@ -76,6 +76,21 @@ TEST_F(LifecycleTest, DeactivatingAHierarchyDisablesItsComponentsAndReactivating
     EXPECT_THAT(Events(), ElementsAre("root:Start", "root:Update", "root:LateUpdate"));
 }
 
+struct ChildFinder : Component {
+    bool sawChild = false;
+    void Awake() override { sawChild = GetComponentInChildren<Recorder>() != nullptr; }
+};
+
+TEST_F(LifecycleTest, AParentsAwakeAlreadySeesItsActiveChildren) {
+    Engine engine;
+    GameObject* root = GameObject::Create("Root");
+    root->SetActive(false);
+    auto* finder = root->AddComponent<ChildFinder>();
+    GameObject::Create("Child", root)->AddComponent<Recorder>();
+    root->SetActive(true);
+    EXPECT_TRUE(finder->sawChild);
+}
+
 TEST_F(LifecycleTest, AComponentAddedToAnInactiveObjectAwakesWhenTheObjectIsActivated) {
     Engine engine;
     GameObject* go = GameObject::Create("Go");

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/core/ref.h"
+
+namespace Game {
+class CollectableObject;
+}
+
+namespace cd::app {
+
+// Drives the player's car through a city headless, as a player would with the pedals and the
+// wheel: to every waiting pick-up, nearest first, and through every closed speed camera on a
+// straight run-up long enough to pass it fast enough. It only ever sets the player's input.
+class Autopilot {
+public:
+    // Sets the input of the player's car for the next frame; call before every Engine::Step.
+    void Drive();
+    // Nothing is left to drive to (everything was collected or given up).
+    bool Finished() const { return started_ && !current_ && NextTarget() < 0; }
+
+    int reached() const { return reached_; }
+    int givenUp() const { return givenUp_; }
+
+private:
+    struct Target {
+        Ref<Game::CollectableObject> object;
+        bool camera = false;
+        bool done = false;
+    };
+    enum class Leg { ToPickUp, RunUp, Pass };
+
+    void Collect();
+    int NextTarget() const;
+    bool Done(const Target& t) const;
+    // The steering toward the point; straight on while it lies inside the car's turning circle.
+    float SteerToward(const glm::vec3& point) const;
+    void Choose();
+    void GiveUp();
+
+    std::vector<Target> targets_;
+    Target* current_ = nullptr;
+    bool started_ = false;
+    Leg leg_ = Leg::ToPickUp;
+    glm::vec3 runUp_{0.0f};    // where a camera's run-up starts
+    glm::vec3 passDir_{0.0f};  // the direction of the pass through it
+    float runUpLength_ = 0.0f;
+    int attempts_ = 0;
+    double legStarted_ = 0.0;     // game time the current target was taken up
+    double slowSince_ = -1.0;     // game time the car has been nearly stopped since
+    double reverseUntil_ = -1.0;  // backing out of a wall until then
+    double detourUntil_ = -1.0;   // then driving round it until then, by this point
+    glm::vec3 detour_{0.0f};
+    float side_ = 1.0f;
+    int reached_ = 0;
+    int givenUp_ = 0;
+};
+
+}  // namespace cd::app

@@ -1,0 +1,149 @@
+#include "app/free_ride.h"
+
+#include <fmt/format.h>
+
+#include "configs/city_data.h"
+#include "game/car_spawner.h"
+#include "game/collectable_money_object.h"
+#include "game/container_collectable_trigger.h"
+#include "game/game_data.h"
+#include "game/map_fragment.h"
+#include "game/notification_cams.h"
+#include "game/speed_cam.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_manager.h"
+#include "platform/device/culture.h"
+#include "platform/io/preferences.h"
+#include "scene_flow/scene_loader.h"
+#include "utils/configs/config_loader.h"
+
+namespace cd::app {
+namespace {
+
+// Frames the menu stands before the player picks the city: it has just been put up.
+constexpr int kMenuFrames = 60;
+
+template <class T>
+int Waiting() {
+    int n = 0;
+    for (T* t : SceneManager::FindObjectsOfType<T>())
+        if (!t->IsCollected()) ++n;
+    return n;
+}
+
+}  // namespace
+
+std::unique_ptr<FreeRide> FreeRide::Create(int cityId, std::ostream& error) {
+    auto city = Utils::Configs::ConfigLoader::Load<Configs::CityData>(cityId);
+    if (!city) {
+        error << "--free-ride: there is no city with id " << cityId << "\n";
+        return nullptr;
+    }
+    return std::unique_ptr<FreeRide>(new FreeRide(cityId, city->SceneName()));
+}
+
+FreeRide::~FreeRide() {
+    Game::CarSpawner::Inited.Unsubscribe(this);
+    Game::CollectableObject::OnCollected.Unsubscribe(this);
+    Game::SpeedCam::OnTooSlow.Unsubscribe(this);
+}
+
+void FreeRide::BeforeFrame() {
+    switch (stage_) {
+        case Stage::WaitingForMenu: {
+            Scene* active = SceneManager::GetActiveScene();
+            if (active && active->name() == Game::SceneLoader::MenuScene && ++menuFrames_ >= kMenuFrames) Enter();
+            break;
+        }
+        case Stage::Entering:
+            break;
+        case Stage::Driving:
+            autopilot_.Drive();
+            break;
+    }
+}
+
+void FreeRide::Enter() {
+    // What the city map does when the player taps the run button.
+    Game::PlayerProfile& profile = Game::GameData::CurrentProfile();
+    locked_ = !profile.CityStorage()[cityId_].IsAvailable();
+    if (locked_) Log::Warningf("free ride: city {} is not unlocked in this profile; entering it anyway", cityId_);
+    profile.SetIsStartTrack(false);
+    profile.SetCurrentCityId(cityId_);
+    Game::CarSpawner::Inited.Subscribe(this, &FreeRide::OnReady);
+    Game::SceneLoader::Load(scene_);
+    stage_ = Stage::Entering;
+}
+
+void FreeRide::OnReady() {
+    Game::CarSpawner::Inited.Unsubscribe(this);
+    waiting_ = {
+        {"map", Waiting<Game::MapFragment>()},
+        {"car", Waiting<Game::ContainerCollectableTrigger>()},
+        {"money", Waiting<Game::CollectableMoneyObject>()},
+        {"cams", Waiting<Game::SpeedCam>()},
+    };
+    // The banner has listened since the city loaded, so it has changed its text by the time
+    // these later listeners read it.
+    Game::CollectableObject::OnCollected.Subscribe(this, [this](Game::CollectableObject*) {
+        auto& banner = Game::NotificationCams::Instance;
+        if (banner && banner->successText) notifications_.push_back(banner->successText->text());
+    });
+    Game::SpeedCam::OnTooSlow.Subscribe(this, [this](Game::SpeedCam*) {
+        auto& banner = Game::NotificationCams::Instance;
+        if (banner && banner->failText) notifications_.push_back(banner->failText->text());
+    });
+    stage_ = Stage::Driving;
+}
+
+bool FreeRide::Finished() const { return stage_ == Stage::Driving && autopilot_.Finished(); }
+
+void FreeRide::Report(nlohmann::json& summary, std::ostream& out) const {
+    Game::PlayerProfile& profile = Game::GameData::CurrentProfile();
+    Game::City& city = profile.CityStorage()[cityId_];
+    auto data = city.CityData();
+    nlohmann::json collected = {
+        {"map", {{"collected", city.MapCollected()}, {"total", data->MapCollectables()}}},
+        {"car", {{"collected", city.CarCollected()}, {"total", data->CarCollectables()}}},
+        {"money", {{"collected", city.MoneyCollected()}, {"total", data->MoneyCollectables()}}},
+        {"cams", {{"collected", city.CamsCollected()}, {"total", data->CamsCount()}}},
+    };
+    std::string stored = Preferences::GetString(Game::GameData::key);
+    summary["freeRide"] = {
+        {"city", cityId_},
+        {"scene", scene_},
+        {"entered", stage_ == Stage::Driving},
+        {"locked", locked_},
+        {"waitingOnArrival", waiting_.is_null() ? nlohmann::json::object() : waiting_},
+        {"counts", collected},
+        {"autopilot",
+         {{"reached", autopilot_.reached()}, {"givenUp", autopilot_.givenUp()}, {"finished", autopilot_.Finished()}}},
+    };
+    summary["profile"] = stored.empty() ? nlohmann::json() : nlohmann::json::parse(stored, nullptr, false);
+
+    const Culture& culture = Culture::Current();
+    out << fmt::format("free ride: {} (city {}){}\n", scene_, cityId_, stage_ == Stage::Driving ? "" : ", never ready");
+    if (!waiting_.is_null())
+        out << fmt::format(
+            "  waiting on arrival: {} map fragments, {} car parts, {} money pick-ups, {} closed cameras\n",
+            waiting_["map"].get<int>(), waiting_["car"].get<int>(), waiting_["money"].get<int>(),
+            waiting_["cams"].get<int>());
+    out << fmt::format("  notifications ({}):\n", notifications_.size());
+    for (const std::string& n : notifications_) {
+        std::string line = n;
+        for (char& c : line)
+            if (c == '\n') c = ' ';
+        out << "    " << line << "\n";
+    }
+    out << "  money: " << culture.Format(profile.Money(), "N0") << "\n";
+    auto count = [&](const char* kind) {
+        return fmt::format("{}/{}", culture.Format(collected[kind]["collected"].get<int>(), "N0"),
+                           collected[kind]["total"].get<int>());
+    };
+    out << fmt::format("  city {}: map fragments {}, car parts {}, money pick-ups {}, speed cameras {}\n", cityId_,
+                       count("map"), count("car"), count("money"), count("cams"));
+    out << "  saved profile: " << (stored.empty() ? "(none)" : stored) << "\n";
+}
+
+}  // namespace cd::app

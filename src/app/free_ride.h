@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/autopilot.h"
+
+namespace cd::app {
+
+// `citydrive run --free-ride ID`: once the menu is up, enters the city as its map would, lets the
+// autopilot drive the player's car through it, and reports what the player would have seen.
+class FreeRide {
+public:
+    // Null (and a message on `error`) when no city has the id.
+    static std::unique_ptr<FreeRide> Create(int cityId, std::ostream& error);
+    ~FreeRide();
+
+    // Call before every frame.
+    void BeforeFrame();
+    // In the city with nothing left for the autopilot to do.
+    bool Finished() const;
+
+    // The banner texts in the order they were shown.
+    const std::vector<std::string>& notifications() const { return notifications_; }
+    // Adds the free ride's part to the summary and prints it.
+    void Report(nlohmann::json& summary, std::ostream& out) const;
+
+private:
+    enum class Stage { WaitingForMenu, Entering, Driving };
+
+    FreeRide(int cityId, std::string scene) : cityId_(cityId), scene_(std::move(scene)) {}
+    void Enter();
+    void OnReady();
+
+    int cityId_;
+    std::string scene_;
+    Stage stage_ = Stage::WaitingForMenu;
+    int menuFrames_ = 0;
+    bool locked_ = false;
+    Autopilot autopilot_;
+    std::vector<std::string> notifications_;
+    nlohmann::json waiting_;  // what stood waiting when the city was ready
+};
+
+}  // namespace cd::app

@@ -1,0 +1,57 @@
+#include "game/speed_cam.h"
+
+#include "game/player.h"
+#include "platform/core/component_registry.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/physics/collider.h"
+#include "platform/vehicle/vehicle_ai_driver.h"
+#include "platform/vehicle/vehicle_car.h"
+
+namespace Game {
+
+SpeedCam::~SpeedCam() = default;
+
+void SpeedCam::Awake() {
+    try {
+        RestoreCollected();
+    } catch (const std::exception&) {
+        cd::Log::Errorf("SpeedCam: id {} has no flag in the current city", Id());
+        throw;
+    }
+    if (anim) anim->SetBool(IsOpen, IsCollected());
+    interceptor = FindInterceptor();
+    if (interceptor) interceptor->SetEnabled(false);  // the pursuer waits for a fast pass
+}
+
+cd::VehicleAiDriver* SpeedCam::FindInterceptor() const {
+    // While this object wakes its children are not marked active yet, so the walk takes them all
+    // and keeps those whose own flags, up to here, would have them active.
+    for (auto* driver : gameObject()->GetComponentsInChildren<cd::VehicleAiDriver>(true)) {
+        bool active = true;
+        for (const cd::GameObject* o = driver->gameObject(); o && o != gameObject(); o = o->parent())
+            active = active && o->activeSelf();
+        if (active) return driver;
+    }
+    return nullptr;
+}
+
+void SpeedCam::OnTriggerEnter(cd::Collider& other) {
+    auto* player = other.gameObject()->GetComponentInParent<Player>();
+    if (!player) return;
+    auto* car = player->GetComponent<cd::VehicleCar>();
+    if (!car) return;
+    if (speed > car->speed()) {
+        OnTooSlow.Invoke(this);
+        return;
+    }
+    if (interceptor) interceptor->SetEnabled(true);
+    if (IsCollected()) return;
+    RecordCollection(DefaultReward);
+    if (anim) anim->SetBool(IsOpen, true);
+    InvokeOnCollected(this);
+}
+
+CD_REGISTER_COMPONENT(SpeedCam);
+
+}  // namespace Game

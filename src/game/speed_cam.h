@@ -1,0 +1,47 @@
+#pragma once
+
+#include "game/collectable_object.h"
+#include "platform/core/ref.h"
+#include "platform/render/animator.h"
+
+namespace cd {
+class VehicleAiDriver;
+}
+
+namespace Game {
+
+// A speed camera: passing it at or above its speed opens it once (flag, total, 100 money) and
+// releases its pursuer on every such pass; passing below it raises OnTooSlow. A passed camera
+// stays in the scene, shown open.
+class SpeedCam : public CollectableObject {
+public:
+    static constexpr int IsOpen = cd::Animator::StringToHash("IsOpen");
+
+    static inline cd::StaticEvent<SpeedCam*> OnTooSlow;
+
+    ~SpeedCam() override;
+
+    // Scene-configured: the minimum speed, in the unit the car reports (km/h), and the animator
+    // whose "IsOpen" shows the camera passed.
+    float speed = 0.0f;
+    cd::Ref<cd::Animator> anim;
+    // The pursuing car placed under the camera; found when the camera is created.
+    cd::Ref<cd::VehicleAiDriver> interceptor;
+
+    float Speed() const { return speed; }
+    Game::CollectableType CollectableType() const override { return Game::CollectableType::Cam; }
+
+    void Awake() override;
+    void OnTriggerEnter(cd::Collider& other) override;
+
+    template <class V>
+    void Reflect(V& v) {
+        v("speed", speed);
+        v("anim", anim);
+    }
+
+private:
+    cd::VehicleAiDriver* FindInterceptor() const;
+};
+
+}  // namespace Game
