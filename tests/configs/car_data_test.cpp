@@ -13,11 +13,7 @@ namespace {
 using ::testing::ElementsAre;
 using Utils::Configs::ConfigLoader;
 
-cd::EngineOptions Progress() {
-    cd::EngineOptions o;
-    o.resources = cd::test::FixturesDir() / "progress" / "resources";
-    return o;
-}
+cd::EngineOptions Progress() { return cd::test::FixtureOptions("progress"); }
 
 TEST(CarData, ReadsItsPriceListsAndColoursThroughTheReferencedAssets) {
     cd::Engine engine(Progress());

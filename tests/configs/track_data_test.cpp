@@ -12,11 +12,7 @@ namespace {
 using Configs::TrackData;
 using Utils::Configs::ConfigLoader;
 
-cd::EngineOptions Progress() {
-    cd::EngineOptions o;
-    o.resources = cd::test::FixturesDir() / "progress" / "resources";
-    return o;
-}
+cd::EngineOptions Progress() { return cd::test::FixtureOptions("progress"); }
 
 TEST(TrackData, ResultsLiveInThePreferencesStoreAndOpenTheNextTrack) {
     cd::Engine engine(Progress());

@@ -82,9 +82,7 @@ protected:
     void TearDown() override { Log::SetConsoleEnabled(true); }
 
     void Run(const std::function<void(PlayerProfile&)>& body) {
-        EngineOptions o;
-        o.resources = FixturesDir() / "progress" / "resources";
-        Engine engine(o);
+        Engine engine(FixtureOptions("progress"));
         WallClock::SetFake(std::chrono::sys_days{std::chrono::year{2024} / 3 / 10} + 12h + 1234ms);
         Preferences::Use(std::make_shared<PreferencesStore>(dir / "prefs.json"));
         body(GameData::CurrentProfile());
@@ -255,9 +253,7 @@ TEST(GameDataBadInput, StoredTextsOfTheWrongShape) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EngineOptions o;
-        o.resources = FixturesDir() / "progress" / "resources";
-        Engine engine(o);
+        Engine engine(FixtureOptions("progress"));
         Log::SetConsoleEnabled(false);
         LogCapture log;
         Preferences::SetString("Profile", c.text);

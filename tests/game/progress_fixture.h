@@ -16,11 +16,7 @@ namespace cd::test {
 // 0 to 2. The wall clock stands at 2024-03-10 12:00:00 UTC.
 class ProgressTest : public ::testing::Test {
 protected:
-    static EngineOptions Options() {
-        EngineOptions o;
-        o.resources = FixturesDir() / "progress" / "resources";
-        return o;
-    }
+    static EngineOptions Options() { return FixtureOptions("progress"); }
     static constexpr auto kNoon = std::chrono::sys_days{std::chrono::year{2024} / 3 / 10} + std::chrono::hours{12};
 
     void SetUp() override {

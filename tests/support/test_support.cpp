@@ -57,4 +57,10 @@ std::filesystem::path FixturesDir() { return CITYDRIVE_TEST_FIXTURES; }
 std::filesystem::path GameBinary() { return CITYDRIVE_BINARY; }
 std::filesystem::path SourceResourcesDir() { return CITYDRIVE_SOURCE_RESOURCES; }
 
+cd::EngineOptions FixtureOptions(const std::string& folder) {
+    cd::EngineOptions o;
+    o.resources = FixturesDir() / folder / "resources";
+    return o;
+}
+
 }  // namespace cd::test

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/core/engine.h"
+
 namespace cd::test {
 
 // A fresh folder under the system temp folder, removed with everything in it on destruction.
@@ -35,5 +37,8 @@ GameRun RunGame(const std::string& args);
 std::filesystem::path FixturesDir();
 std::filesystem::path GameBinary();
 std::filesystem::path SourceResourcesDir();
+
+// Engine options whose built-in resources are tests/fixtures/<folder>/resources.
+cd::EngineOptions FixtureOptions(const std::string& folder);
 
 }  // namespace cd::test

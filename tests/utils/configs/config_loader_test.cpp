@@ -16,11 +16,7 @@ using Configs::CityData;
 using Configs::TrackData;
 using Utils::Configs::ConfigLoader;
 
-cd::EngineOptions Progress() {
-    cd::EngineOptions o;
-    o.resources = cd::test::FixturesDir() / "progress" / "resources";
-    return o;
-}
+cd::EngineOptions Progress() { return cd::test::FixtureOptions("progress"); }
 
 TEST(ConfigLoader, FindsAssetsByKindAndId) {
     cd::Engine engine(Progress());
