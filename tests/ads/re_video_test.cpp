@@ -31,11 +31,7 @@ protected:
         engine.Step();
     }
     ~ReVideoTest() override { cd::Log::SetConsoleEnabled(true); }
-    static cd::EngineOptions Options() {
-        cd::EngineOptions o;
-        o.resources = cd::test::FixturesDir() / "ads" / "resources";
-        return o;
-    }
+    static cd::EngineOptions Options() { return cd::test::FixtureOptions("ads"); }
     void Watch(ReVideo& r) {
         r.WatchVideo();
         engine.RunSeconds(1.5);

@@ -59,7 +59,7 @@ std::filesystem::path SourceResourcesDir() { return CITYDRIVE_SOURCE_RESOURCES; 
 
 cd::EngineOptions FixtureOptions(const std::string& folder) {
     cd::EngineOptions o;
-    o.resources = FixturesDir() / folder / "resources";
+    o.resources = (folder.empty() ? FixturesDir() : FixturesDir() / folder) / "resources";
     return o;
 }
 

@@ -38,7 +38,8 @@ std::filesystem::path FixturesDir();
 std::filesystem::path GameBinary();
 std::filesystem::path SourceResourcesDir();
 
-// Engine options whose built-in resources are tests/fixtures/<folder>/resources.
-cd::EngineOptions FixtureOptions(const std::string& folder);
+// Engine options whose built-in resources are tests/fixtures/<folder>/resources, or
+// tests/fixtures/resources without a folder.
+cd::EngineOptions FixtureOptions(const std::string& folder = "");
 
 }  // namespace cd::test

@@ -25,12 +25,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-EngineOptions Fixtures() {
-    EngineOptions o;
-    o.resources = FixturesDir() / "resources";
-    return o;
-}
-
 // Frames are 1/60 s; playback is checked well away from frame edges.
 class AudioSourceTest : public ::testing::Test {
 protected:
@@ -173,7 +167,7 @@ TEST(AudioListenerTest, PauseAndVolumeBelongToOneRun) {
 }
 
 TEST(AudioClipTest, BuiltInClipsLoadByNameAndByFolder) {
-    Engine engine(Fixtures());
+    Engine engine(FixtureOptions());
     auto beep = AudioClip::Load("audio/beep");
     ASSERT_NE(beep, nullptr);
     EXPECT_EQ(beep->name(), "audio/beep");
@@ -202,7 +196,7 @@ TEST(AudioClipTest, ANegativeLengthInAFileIsABrokenResource) {
 }
 
 TEST(AudioSceneFileTest, SourcesLoadWithTheirClipsAndPlayOnAwake) {
-    Engine engine(Fixtures());
+    Engine engine(FixtureOptions());
     ASSERT_TRUE(SceneManager::LoadScene("audio_sources"));
     engine.Step();
     Scene* scene = SceneManager::GetActiveScene();

@@ -42,12 +42,6 @@ public:
     void Note(const std::string& what) { Events().push_back(label + ":" + what); }
 };
 
-inline EngineOptions FixtureEngine() {
-    EngineOptions o;
-    o.resources = FixturesDir() / "resources";
-    return o;
-}
-
 // Events that contain the fragment, in order, e.g. every ":Awake".
 std::vector<std::string> Only(const std::string& suffix);
 

@@ -152,7 +152,7 @@ struct SpeedTable {
 
 TEST(Resources, LoadByNameAllOfAKindInNameOrderAndAsync) {
     Log::SetConsoleEnabled(false);
-    Engine engine(FixtureEngine());
+    Engine engine(FixtureOptions());
     auto slow = Resources::Load<SpeedTable>("configs/speed");
     ASSERT_TRUE(slow);
     EXPECT_EQ(slow->values, (std::vector<int>{1, 2, 3}));

@@ -20,7 +20,7 @@ protected:
 };
 
 TEST_F(LifecycleTest, SceneLoadAwakensEveryObjectBeforeAnyStartsAndResolvesReferences) {
-    Engine engine(FixtureEngine());
+    Engine engine(FixtureOptions());
     ASSERT_TRUE(SceneManager::LoadScene("lifecycle"));
     EXPECT_TRUE(Events().empty()) << "an immediate load lands at the end of the frame";
     engine.Step();
@@ -38,7 +38,7 @@ TEST_F(LifecycleTest, SceneLoadAwakensEveryObjectBeforeAnyStartsAndResolvesRefer
 }
 
 TEST_F(LifecycleTest, TemplateInstancesAreFreshCopiesWithTheirOwnReferences) {
-    Engine engine(FixtureEngine());
+    Engine engine(FixtureOptions());
     GameObject* a = Templates::Instantiate("recorded", glm::vec3(5, 0, 0), glm::quat(1, 0, 0, 0));
     GameObject* b = Templates::Instantiate("recorded");
     EXPECT_THAT(Only(":Awake(peer=Part)"), ElementsAre("tpl:Awake(peer=Part)", "tpl:Awake(peer=Part)"));

@@ -19,7 +19,7 @@ protected:
 };
 
 TEST_F(SceneLoadingTest, SingleLoadKeepsSurvivingObjectsAndDropsTheRest) {
-    Engine engine(FixtureEngine());
+    Engine engine(FixtureOptions());
     SceneManager::LoadScene("plain");
     engine.RunFrames(2);
     GameObject* keeper = GameObject::Create("Keeper");
@@ -47,7 +47,7 @@ TEST_F(SceneLoadingTest, SingleLoadKeepsSurvivingObjectsAndDropsTheRest) {
 }
 
 TEST_F(SceneLoadingTest, AsyncLoadHoldsActivationUntilAllowedAndCompletesOnTheMainThread) {
-    Engine engine(FixtureEngine());
+    Engine engine(FixtureOptions());
     SceneManager::SetAsyncProgressSteps({0.2f, 0.8f, 0.9f});
     auto op = SceneManager::LoadSceneAsync("plain");
     ASSERT_TRUE(op);
@@ -75,7 +75,7 @@ TEST_F(SceneLoadingTest, AsyncLoadHoldsActivationUntilAllowedAndCompletesOnTheMa
 }
 
 TEST_F(SceneLoadingTest, UnknownScenesAreLoggedAndGiveNoOperation) {
-    Engine engine(FixtureEngine());
+    Engine engine(FixtureOptions());
     LogCapture log;
     EXPECT_EQ(SceneManager::LoadSceneAsync("nowhere"), nullptr);
     EXPECT_FALSE(SceneManager::LoadScene("nowhere"));
@@ -91,7 +91,7 @@ struct BadFileCase {
 class BadSceneFile : public SceneLoadingTest, public ::testing::WithParamInterface<BadFileCase> {};
 
 TEST_P(BadSceneFile, FailsWithAnErrorNamingTheFileAndTheFieldAndKeepsTheCurrentScene) {
-    Engine engine(FixtureEngine());
+    Engine engine(FixtureOptions());
     SceneManager::LoadScene("plain");
     engine.Step();
     LogCapture log;

@@ -20,14 +20,8 @@ namespace {
 
 using ::testing::HasSubstr;
 
-EngineOptions Fixtures() {
-    EngineOptions o;
-    o.resources = FixturesDir() / "resources";
-    return o;
-}
-
 TEST(MeshRendererTest, RecolouringTheSharedMaterialShowsOnEveryUserAnInstanceOnlyOnItsOwner) {
-    Engine engine(Fixtures());
+    Engine engine(FixtureOptions());
     auto paint = Material::Find("render/red_paint");
     ASSERT_NE(paint, nullptr);
     EXPECT_EQ(paint->color(), colors::red);
@@ -53,15 +47,15 @@ TEST(MeshRendererTest, RecolouringTheSharedMaterialShowsOnEveryUserAnInstanceOnl
 
 TEST(MeshRendererTest, ABuiltInMaterialIsFreshInEveryRun) {
     {
-        Engine first(Fixtures());
+        Engine first(FixtureOptions());
         Material::Find("render/red_paint")->SetColor(colors::black);
     }
-    Engine second(Fixtures());
+    Engine second(FixtureOptions());
     EXPECT_EQ(Material::Find("render/red_paint")->color(), colors::red);
 }
 
 TEST(RenderSceneFileTest, CameraBloomRendererAndAnimatorLoadFromData) {
-    Engine engine(Fixtures());
+    Engine engine(FixtureOptions());
     ASSERT_TRUE(SceneManager::LoadScene("render_objects"));
     engine.Step();
     Camera* cam = Camera::main();
@@ -91,7 +85,7 @@ struct BadRenderField {
 class BadRenderFieldTest : public ::testing::TestWithParam<BadRenderField> {};
 
 TEST_P(BadRenderFieldTest, IsALoadErrorNamingTheFile) {
-    Engine engine(Fixtures());
+    Engine engine(FixtureOptions());
     std::string doc = std::string(R"({"objects": [{"name": "Car", "components": [)") + GetParam().component + "]}]}";
     try {
         SceneFileBuilder("scenes/bad_render.json").BuildScene(ParseJson(doc));

@@ -22,14 +22,8 @@ namespace {
 
 using ::testing::HasSubstr;
 
-EngineOptions Fixtures() {
-    EngineOptions o;
-    o.resources = FixturesDir() / "resources";
-    return o;
-}
-
 TEST(UiSceneFileTest, ACanvasWithButtonTextAndImageLoadsFromData) {
-    Engine engine(Fixtures());
+    Engine engine(FixtureOptions());
     ASSERT_TRUE(SceneManager::LoadScene("ui_widgets"));
     engine.RunFrames(2);
     Scene* scene = SceneManager::GetActiveScene();
