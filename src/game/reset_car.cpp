@@ -16,12 +16,7 @@ namespace Game {
 ResetCar::~ResetCar() = default;
 
 void ResetCar::Awake() {
-    if (auto* button = GetComponent<cd::Button>()) {
-        // A hidden button cannot be pressed, though our toolkit would still deliver the tap.
-        button->onClick.Subscribe(this, [this] {
-            if (image && image->enabled()) OnClick();
-        });
-    }
+    if (auto* button = GetComponent<cd::Button>()) button->onClick.Subscribe(this, [this] { OnClick(); });
     if (image) image->SetEnabled(false);
     CarSpawner::Inited.Subscribe(this, &ResetCar::OnInited);
 }

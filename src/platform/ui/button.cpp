@@ -16,7 +16,12 @@ Image* Button::image() const {
     return GetComponent<Image>();
 }
 
-bool Button::IsInteractable() const { return interactable_ && isActiveAndEnabled() && !Canvas::HiddenAt(gameObject()); }
+bool Button::IsInteractable() const {
+    if (!interactable_ || !isActiveAndEnabled() || Canvas::HiddenAt(gameObject())) return false;
+    // A tap lands on what is drawn: a button whose picture is hidden cannot be pressed.
+    Image* picture = image();
+    return !picture || picture->isShown();
+}
 
 bool Button::Click() {
     if (!IsInteractable()) return false;

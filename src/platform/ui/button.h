@@ -8,7 +8,8 @@
 namespace cd {
 
 // A tappable button. Click() is the player's tap: it raises onClick only when the button is
-// interactable, enabled, active in the hierarchy and not hidden by a disabled canvas above it.
+// interactable, enabled, active in the hierarchy, not hidden by a disabled canvas above it, and its
+// picture (if it has one) is shown.
 class Button : public Component {
 public:
     ~Button() override;
