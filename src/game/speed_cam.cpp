@@ -25,15 +25,7 @@ void SpeedCam::Awake() {
 }
 
 cd::VehicleAiDriver* SpeedCam::FindInterceptor() const {
-    // While this object wakes its children are not marked active yet, so the walk takes them all
-    // and keeps those whose own flags, up to here, would have them active.
-    for (auto* driver : gameObject()->GetComponentsInChildren<cd::VehicleAiDriver>(true)) {
-        bool active = true;
-        for (const cd::GameObject* o = driver->gameObject(); o && o != gameObject(); o = o->parent())
-            active = active && o->activeSelf();
-        if (active) return driver;
-    }
-    return nullptr;
+    return gameObject()->GetComponentInChildren<cd::VehicleAiDriver>();
 }
 
 void SpeedCam::OnTriggerEnter(cd::Collider& other) {
