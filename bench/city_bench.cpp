@@ -170,7 +170,7 @@ void BM_CityFrame(benchmark::State& state) {
     City city = Build(scale);
     engine.RunFrames(120);  // everything started, the traffic under way
     int collected = 0;
-    Game::CollectableObject::OnCollected.Subscribe([&](Game::CollectableObject*) { ++collected; });
+    Game::CollectableObject::OnCollected.SubscribeUnowned([&](Game::CollectableObject*) { ++collected; });
     for (auto _ : state) engine.Step();
     state.SetComplexityN(scale);
     state.counters["objects"] = static_cast<double>(Object::LiveCount());

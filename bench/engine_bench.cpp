@@ -8,6 +8,8 @@
 
 #include "platform/core/component_registry.h"
 #include "platform/core/engine.h"
+#include "platform/core/event.h"
+#include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_file.h"
 #include "platform/core/scene_manager.h"
@@ -93,6 +95,30 @@ void BM_LoadScene5000(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(Object::LiveCount());
 }
 BENCHMARK(BM_LoadScene5000)->Unit(benchmark::kMillisecond);
+
+
+// One raise of an event with N component listeners, as a pick-up or a click raises it.
+struct Listener : Component {
+    int heard = 0;
+};
+
+void BM_RaiseEvent(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    Engine engine(Options());
+    Event<int> event;
+    const int n = static_cast<int>(state.range(0));
+    GameObject* root = GameObject::Create("Listeners");
+    for (int i = 0; i < n; ++i) {
+        auto* l = GameObject::Create("L")->AddComponent<Listener>();
+        l->gameObject()->SetParent(root);
+        event.Subscribe(l, [l](int v) { l->heard += v; });
+    }
+    for (auto _ : state) event.Invoke(1);
+    state.SetComplexityN(n);
+    state.counters["per_listener_ns"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RaiseEvent)->Arg(1)->Arg(8)->Arg(64)->Arg(512)->Complexity(benchmark::oN);
 
 }  // namespace
 }  // namespace cd

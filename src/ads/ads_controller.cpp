@@ -18,20 +18,15 @@ void AdsController::Init() {
     cd::AdService::SetTaggedAudience(consent ? cd::AdAudience::NotChildren : cd::AdAudience::Children);
     cd::AdService::SetUserConsent(consent ? cd::AdConsent::Accepted : cd::AdConsent::Denied);
 
-    // The service outlives any one controller; its callbacks must not reach a destroyed one.
+    // The service outlives any one controller; its start callback must not reach a destroyed one
+    // (its events know their listener already).
     cd::Ref<AdsController> self(this);
     manager = cd::AdService::Start([self](bool succeeded, const std::string& error) {
         if (self) self->Initialized(succeeded, error);
     });
-    manager->RewardedCompleted.Subscribe(this, [self] {
-        if (self) self->RewardedSuccessful();
-    });
-    manager->RewardedClosed.Subscribe(this, [self] {
-        if (self) self->RewardedClosed();
-    });
-    manager->ReturnAdShown.Subscribe(this, [self] {
-        if (self) self->AppReturnAdShown();
-    });
+    manager->RewardedCompleted.Subscribe(this, &AdsController::RewardedSuccessful);
+    manager->RewardedClosed.Subscribe(this, &AdsController::RewardedClosed);
+    manager->ReturnAdShown.Subscribe(this, &AdsController::AppReturnAdShown);
     manager->SetReturnAdsEnabled(true);
 }
 

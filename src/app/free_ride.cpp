@@ -43,10 +43,11 @@ std::unique_ptr<FreeRide> FreeRide::Create(int cityId, std::ostream& error) {
     return std::unique_ptr<FreeRide>(new FreeRide(cityId, city->SceneName()));
 }
 
+// Not an engine object, so its listeners are unowned and go by hand.
 FreeRide::~FreeRide() {
-    Game::CarSpawner::Inited.Unsubscribe(this);
-    Game::CollectableObject::OnCollected.Unsubscribe(this);
-    Game::SpeedCam::OnTooSlow.Unsubscribe(this);
+    Game::CarSpawner::Inited.Unsubscribe(readyListener_);
+    Game::CollectableObject::OnCollected.Unsubscribe(collectedListener_);
+    Game::SpeedCam::OnTooSlow.Unsubscribe(tooSlowListener_);
 }
 
 void FreeRide::BeforeFrame() {
@@ -71,13 +72,13 @@ void FreeRide::Enter() {
     if (locked_) Log::Warningf("free ride: city {} is not unlocked in this profile; entering it anyway", cityId_);
     profile.SetIsStartTrack(false);
     profile.SetCurrentCityId(cityId_);
-    Game::CarSpawner::Inited.Subscribe(this, &FreeRide::OnReady);
+    readyListener_ = Game::CarSpawner::Inited.SubscribeUnowned([this] { OnReady(); });
     Game::SceneLoader::Load(scene_);
     stage_ = Stage::Entering;
 }
 
 void FreeRide::OnReady() {
-    Game::CarSpawner::Inited.Unsubscribe(this);
+    Game::CarSpawner::Inited.Unsubscribe(readyListener_);
     waiting_ = {
         {"map", Waiting<Game::MapFragment>()},
         {"car", Waiting<Game::ContainerCollectableTrigger>()},
@@ -86,11 +87,11 @@ void FreeRide::OnReady() {
     };
     // The banner has listened since the city loaded, so it has changed its text by the time
     // these later listeners read it.
-    Game::CollectableObject::OnCollected.Subscribe(this, [this](Game::CollectableObject*) {
+    collectedListener_ = Game::CollectableObject::OnCollected.SubscribeUnowned([this](Game::CollectableObject*) {
         auto& banner = Game::NotificationCams::Instance;
         if (banner && banner->successText) notifications_.push_back(banner->successText->text());
     });
-    Game::SpeedCam::OnTooSlow.Subscribe(this, [this](Game::SpeedCam*) {
+    tooSlowListener_ = Game::SpeedCam::OnTooSlow.SubscribeUnowned([this](Game::SpeedCam*) {
         auto& banner = Game::NotificationCams::Instance;
         if (banner && banner->failText) notifications_.push_back(banner->failText->text());
     });

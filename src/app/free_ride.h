@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/autopilot.h"
+#include "platform/core/event.h"
 
 namespace cd::app {
 
@@ -43,6 +44,9 @@ private:
     Autopilot autopilot_;
     std::vector<std::string> notifications_;
     nlohmann::json waiting_;  // what stood waiting when the city was ready
+    SubscriptionId readyListener_ = 0;
+    SubscriptionId collectedListener_ = 0;
+    SubscriptionId tooSlowListener_ = 0;
 };
 
 }  // namespace cd::app

@@ -26,7 +26,7 @@ int CollectableObject::Id() { return IdGenerator()->GetId(CollectableType(), thi
 City& CollectableObject::CurrentCity() { return GameData::CurrentProfile().CurrentCity(); }
 
 void CollectableObject::InvokeOnCollected(CollectableObject* collectableObject) {
-    if (!OnCollected.Empty()) OnCollected.Invoke(collectableObject);
+    OnCollected.Invoke(collectableObject);
 }
 
 std::vector<bool>::reference CollectableObject::FlagRef() {

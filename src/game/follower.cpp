@@ -13,8 +13,6 @@ void Follower::Awake() {
     if (!target) CarSpawner::Inited.Subscribe(this, &Follower::OnInited);
 }
 
-void Follower::OnDestroy() { CarSpawner::Inited.Unsubscribe(this); }
-
 void Follower::OnInited() {
     CarSpawner::Inited.Unsubscribe(this);
     if (target) return;

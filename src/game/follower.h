@@ -17,7 +17,6 @@ public:
     glm::vec3 offset{0.0f, 7.5f, 0.0f};
 
     void Awake() override;
-    void OnDestroy() override;
     void LateUpdate() override;
 
     template <class V>

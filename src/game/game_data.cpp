@@ -39,7 +39,7 @@ State& Loaded() {
     State& s = Current().get();
     if (!s.currentProfile) {
         s.currentProfile = ReadStored();
-        s.currentProfile->OnChange.Subscribe(&GameData::Save);
+        s.currentProfile->OnChange.SubscribeUnowned(&GameData::Save);
     }
     return s;
 }

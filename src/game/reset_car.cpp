@@ -21,8 +21,6 @@ void ResetCar::Awake() {
     CarSpawner::Inited.Subscribe(this, &ResetCar::OnInited);
 }
 
-void ResetCar::OnDestroy() { CarSpawner::Inited.Unsubscribe(this); }
-
 void ResetCar::OnInited() {
     auto* player = cd::SceneManager::FindObjectOfType<Player>();
     if (!player) return;

@@ -35,7 +35,6 @@ public:
     void OnClick();
 
     void Awake() override;
-    void OnDestroy() override;
     void LateUpdate() override;
 
     template <class V>

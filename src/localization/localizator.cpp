@@ -73,7 +73,7 @@ void Localizator::SetLanguage(cd::SystemLanguage target) {
     }
     // A fall-back has already switched to English and written it; this writes it once more.
     cd::Preferences::SetString(kLanguageKey, cd::ToString(s.currentLanguage));
-    if (!OnLanguageChange.Empty()) OnLanguageChange.Invoke();
+    OnLanguageChange.Invoke();
 }
 
 void Localizator::LoadStrings(cd::SystemLanguage language) {

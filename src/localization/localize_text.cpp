@@ -15,7 +15,7 @@ void LocalizeText::OnEnable() {
     Localize();
 }
 
-// Also runs on the way to destruction, so a destroyed component is never called.
+// A hidden label keeps its old text until it is shown again (OnEnable localises it then).
 void LocalizeText::OnDisable() { Localization::Localizator::OnLanguageChange.Unsubscribe(this); }
 
 void LocalizeText::Localize() {

@@ -44,7 +44,7 @@ protected:
         cam->AddComponent<Camera>();
         chase = cam->AddComponent<ChaseCamera>();
 
-        CarSpawner::Inited.Subscribe([this] { ++inited; });
+        CarSpawner::Inited.SubscribeUnowned([this] { ++inited; });
     }
     CarSpawner* Spawner(glm::vec3 at = {5, 0, 7}, float yaw = 90) {
         GameObject* go = GameObject::Create("CarSpawner");

@@ -52,7 +52,7 @@ TEST_F(GameDataTest, TheStoredLineOfCityZeroAndCarZero) {
 TEST_F(GameDataTest, GameDataSavesFirstSoLaterListenersSeeTheStoredChange) {
     PlayerProfile& p = GameData::CurrentProfile();
     std::string seen;
-    p.OnChange.Subscribe([&] { seen = Stored(); });
+    p.OnChange.SubscribeUnowned([&] { seen = Stored(); });
     p.SetGold(7);
     EXPECT_THAT(seen, ::testing::HasSubstr(R"("gold":7)"));
 }

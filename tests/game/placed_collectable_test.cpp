@@ -27,7 +27,7 @@ TEST_F(PlacedCollectableTest, AMapFragmentAContainerAndAMoneyPickUpTake100MoneyT
     // What listeners find in the store when they hear of each collection.
     std::vector<nlohmann::json> storedAtEvent;
     std::vector<CollectableObject*> heard;
-    CollectableObject::OnCollected.Subscribe([&](CollectableObject* o) {
+    CollectableObject::OnCollected.SubscribeUnowned([&](CollectableObject* o) {
         heard.push_back(o);
         storedAtEvent.push_back(nlohmann::json::parse(Stored()));
     });

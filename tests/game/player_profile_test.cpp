@@ -16,8 +16,8 @@ class PlayerProfileTest : public ProgressTest {};
 TEST_F(PlayerProfileTest, EverySetterOfTheFourStoredValuesRaisesOnChangeEvenWithoutAChange) {
     PlayerProfile p;
     std::vector<std::string> calls;
-    p.OnChange.Subscribe([&] { calls.push_back("first"); });
-    p.OnChange.Subscribe([&] { calls.push_back("second"); });
+    p.OnChange.SubscribeUnowned([&] { calls.push_back("first"); });
+    p.OnChange.SubscribeUnowned([&] { calls.push_back("second"); });
     p.SetMoney(100);  // unchanged
     p.SetGold(0);
     p.SetCurrentCarId(3);
@@ -50,7 +50,7 @@ TEST_F(PlayerProfileTest, CurrentCarAndCityAreTheRecordsOfTheChosenIds) {
 TEST_F(PlayerProfileTest, AddMoneyStopsAtTheLargest32BitValue) {
     PlayerProfile p;
     int changes = 0;
-    p.OnChange.Subscribe([&] { ++changes; });
+    p.OnChange.SubscribeUnowned([&] { ++changes; });
     p.SetMoney(INT_MAX - 100);
     p.AddMoney(500);
     EXPECT_EQ(p.Money(), INT_MAX);

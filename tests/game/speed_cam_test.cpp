@@ -55,7 +55,7 @@ protected:
     }
     std::vector<SpeedCam*> tooSlow;
     void Listen() {
-        SpeedCam::OnTooSlow.Subscribe([this](SpeedCam* c) { tooSlow.push_back(c); });
+        SpeedCam::OnTooSlow.SubscribeUnowned([this](SpeedCam* c) { tooSlow.push_back(c); });
     }
 };
 
@@ -67,7 +67,7 @@ TEST_F(SpeedCamTest, BelowTheSpeedIsTooSlowAndExactlyAtItPasses) {
     GameObject* car = Car<Game::Player>();
     Listen();
     std::vector<Game::CollectableObject*> collected;
-    Game::CollectableObject::OnCollected.Subscribe([&](Game::CollectableObject* o) { collected.push_back(o); });
+    Game::CollectableObject::OnCollected.SubscribeUnowned([&](Game::CollectableObject* o) { collected.push_back(o); });
 
     Pass(car, 79.9f, -10, 10);
     EXPECT_THAT(tooSlow, ::testing::ElementsAre(cam));
@@ -98,7 +98,7 @@ TEST_F(SpeedCamTest, AnOpenCameraPaysNothingMoreButStillReleasesAndStillSaysTooS
     ASSERT_EQ(Profile().Money(), 200);
     cam->interceptor->SetEnabled(false);  // as if it had never left
     int collections = 0;
-    Game::CollectableObject::OnCollected.Subscribe([&](Game::CollectableObject*) { ++collections; });
+    Game::CollectableObject::OnCollected.SubscribeUnowned([&](Game::CollectableObject*) { ++collections; });
 
     Pass(car, 120, 10, -10);
     EXPECT_EQ(Profile().Money(), 200);

@@ -54,7 +54,7 @@ protected:
 
     // Records the stored "lang" at every language-change event.
     std::vector<std::string>& RecordChanges() {
-        Localizator::OnLanguageChange.Subscribe(
+        Localizator::OnLanguageChange.SubscribeUnowned(
             [this] { changes.push_back(cd::Preferences::GetString(Localizator::kLanguageKey)); });
         return changes;
     }

@@ -72,11 +72,6 @@ void TrafficSpawner::Unsubscribe() {
 void TrafficSpawner::OnEnable() { Subscribe(); }
 void TrafficSpawner::OnDisable() { Unsubscribe(); }
 
-void TrafficSpawner::OnDestroy() {
-    Unsubscribe();
-    event_ = nullptr;
-}
-
 void TrafficSpawner::Update() { ReadHumans(); }
 
 void TrafficSpawner::ReadHumans() { humans_ = Preferences::GetInt(kHumansKey, -1) >= 1; }

@@ -3,7 +3,7 @@
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/ui/image.h"
-#include "platform/ui/ui_event.h"
+#include "platform/core/event.h"
 
 namespace cd {
 
@@ -14,7 +14,7 @@ class Button : public Component {
 public:
     ~Button() override;
 
-    UiEvent<> onClick;
+    Event<> onClick;
 
     bool interactable() const { return interactable_; }
     void SetInteractable(bool on) { interactable_ = on; }

@@ -3,7 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/component.h"
-#include "platform/ui/ui_event.h"
+#include "platform/core/event.h"
 
 namespace cd {
 
@@ -16,9 +16,9 @@ class DragArea : public Component {
 public:
     ~DragArea() override;
 
-    UiEvent<> onBeginDrag;
-    UiEvent<glm::vec2> onDrag;
-    UiEvent<> onEndDrag;
+    Event<> onBeginDrag;
+    Event<glm::vec2> onDrag;
+    Event<> onEndDrag;
 
     // Each returns whether it was taken: a drag begins once, moves and ends only while begun.
     bool BeginDrag();

@@ -4,7 +4,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
-#include "platform/ui/ui_event.h"
+#include "platform/core/event.h"
 
 namespace cd {
 
@@ -25,8 +25,8 @@ class PageScrollView : public Component {
 public:
     ~PageScrollView() override;
 
-    UiEvent<int> onPageChanged;
-    UiEvent<float> onScrollPositionChanged;
+    Event<int> onPageChanged;
+    Event<float> onScrollPositionChanged;
 
     GameObject* content() const { return content_.get(); }
     void SetContent(GameObject* content);

@@ -3,7 +3,7 @@
 #include <type_traits>
 
 #include "platform/core/component.h"
-#include "platform/ui/ui_event.h"
+#include "platform/core/event.h"
 
 namespace cd {
 
@@ -16,7 +16,7 @@ class Slider : public Component {
 public:
     ~Slider() override;
 
-    UiEvent<float> onValueChanged;
+    Event<float> onValueChanged;
 
     float value() const { return value_; }
     // Clamped (and rounded with wholeNumbers); a value that is not a number counts as minValue.

@@ -240,7 +240,7 @@ TEST_F(LifecycleTest, StaticsAreResetWhenANewEngineStarts) {
     {
         Engine first;
         GameObject::Create("P")->AddComponent<Publisher>();
-        Publisher::Changed.Subscribe([](int) {});
+        Publisher::Changed.SubscribeUnowned([](int) {});
         EXPECT_NE(*Publisher::Instance, nullptr);
         EXPECT_EQ(Publisher::Changed.ListenerCount(), 1u);
     }

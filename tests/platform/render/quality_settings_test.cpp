@@ -23,7 +23,7 @@ TEST(QualitySettingsTest, LevelsRunLowToHighAndARunStartsAtTheHighest) {
 TEST(QualitySettingsTest, SettingALevelAnnouncesRealChangesAndClampsToTheList) {
     Engine engine;
     std::vector<std::pair<int, bool>> seen;
-    QualitySettings::levelChanged.Subscribe([&](int level, bool expensive) { seen.emplace_back(level, expensive); });
+    QualitySettings::levelChanged.SubscribeUnowned([&](int level, bool expensive) { seen.emplace_back(level, expensive); });
     QualitySettings::SetQualityLevel(0);
     QualitySettings::SetQualityLevel(0);  // no change, no event
     QualitySettings::SetQualityLevel(1, false);
@@ -37,7 +37,7 @@ TEST(QualitySettingsTest, TheLevelAndItsListenersBelongToOneRun) {
     int calls = 0;
     {
         Engine first;
-        QualitySettings::levelChanged.Subscribe([&](int, bool) { ++calls; });
+        QualitySettings::levelChanged.SubscribeUnowned([&](int, bool) { ++calls; });
         QualitySettings::SetQualityLevel(0);
     }
     Engine second;

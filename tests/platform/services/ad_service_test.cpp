@@ -100,8 +100,8 @@ TEST_P(AdServiceVideo, EndsAfterItsLengthOfRealTimeWithItsEventsAlsoWhilePaused)
     auto manager = Start();
     engine.Step();
     std::vector<std::string> events;
-    manager->RewardedCompleted.Subscribe([&] { events.push_back("completed"); });
-    manager->RewardedClosed.Subscribe([&] { events.push_back("closed"); });
+    manager->RewardedCompleted.SubscribeUnowned([&] { events.push_back("completed"); });
+    manager->RewardedClosed.SubscribeUnowned([&] { events.push_back("closed"); });
     Time::SetTimeScale(0);
     double started = Time::realtimeSinceStartup();
     ASSERT_TRUE(manager->ShowRewarded());
@@ -165,7 +165,7 @@ TEST_F(AdServiceTest, AVideoPlayingWhenItsManagerIsDroppedStillEnds) {
     auto manager = Start();
     engine.Step();
     int completed = 0;
-    manager->RewardedCompleted.Subscribe([&] { ++completed; });
+    manager->RewardedCompleted.SubscribeUnowned([&] { ++completed; });
     manager->ShowRewarded();
     std::weak_ptr<AdManager> weak = manager;
     manager.reset();
@@ -182,7 +182,7 @@ TEST_F(AdServiceTest, ReturnAdsShowOnlyWhenOnAndSkipExactlyOneWhenAsked) {
     auto manager = Start();
     engine.Step();
     int shown = 0;
-    manager->ReturnAdShown.Subscribe([&] { ++shown; });
+    manager->ReturnAdShown.SubscribeUnowned([&] { ++shown; });
     AdService::AppReturned();  // off by default
     manager->SetReturnAdsEnabled(true);
     manager->SkipNextReturnAd();

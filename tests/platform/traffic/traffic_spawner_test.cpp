@@ -84,7 +84,7 @@ TEST_F(TrafficSpawnerTest, OnTheEventCarsAppearOnRoadNodesAndDriveThemInOrder) {
     EXPECT_TRUE(driver->loop);
 
     std::vector<size_t> reached;
-    driver->onPointReached.Subscribe([&](size_t i) { reached.push_back(i); });
+    driver->onPointReached.SubscribeUnowned([&](size_t i) { reached.push_back(i); });
     ASSERT_TRUE(engine.RunUntil([&] { return reached.size() >= 2; }, 60 * 50));
     EXPECT_THAT(reached, ElementsAre(1, 2));
     EXPECT_GT(cars[0]->GetComponent<VehicleCar>()->speed(), 10.0f);

@@ -30,7 +30,7 @@ TEST_P(ButtonTap, ReachesTheListenersOnlyWhenThePlayerCouldTapIt) {
     GameObject* go = GameObject::Create("Button", panel);
     auto* button = go->AddComponent<Button>();
     int clicks = 0;
-    button->onClick.Subscribe([&] { ++clicks; });
+    button->onClick.SubscribeUnowned([&] { ++clicks; });
     GetParam().arrange(*canvas, *go, *button);
     EXPECT_EQ(button->IsInteractable(), GetParam().fires);
     EXPECT_EQ(button->Click(), GetParam().fires);
@@ -77,7 +77,7 @@ TEST(ButtonTest, AListenerWhoseOwnerWasDestroyedIsSkipped) {
     auto* stays = GameObject::Create("Stays")->AddComponent<Panel>();
     stays->Bind(button);
     int anonymous = 0;
-    button->onClick.Subscribe([&] { ++anonymous; });
+    button->onClick.SubscribeUnowned([&] { ++anonymous; });
     Destroy(panelObject);
     engine.Step();
     // Calling into the destroyed panel would be a use after free; the sanitizer build would say so.

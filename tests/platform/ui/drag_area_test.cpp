@@ -20,10 +20,10 @@ protected:
     void SetUp() override {
         canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
         area = GameObject::Create("Area", canvas->gameObject())->AddComponent<DragArea>();
-        area->onBeginDrag.Subscribe([this] { seen.push_back("begin"); });
-        area->onDrag.Subscribe(
+        area->onBeginDrag.SubscribeUnowned([this] { seen.push_back("begin"); });
+        area->onDrag.SubscribeUnowned(
             [this](glm::vec2 d) { seen.push_back(std::to_string(int(d.x)) + "," + std::to_string(int(d.y))); });
-        area->onEndDrag.Subscribe([this] { seen.push_back("end"); });
+        area->onEndDrag.SubscribeUnowned([this] { seen.push_back("end"); });
     }
 
     Engine engine;

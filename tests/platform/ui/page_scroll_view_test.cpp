@@ -29,8 +29,8 @@ protected:
         GameObject* content = GameObject::Create("Content", go);
         for (int i = 0; i < 4; ++i) GameObject::Create("Page" + std::to_string(i), content);
         view->SetContent(content);
-        view->onPageChanged.Subscribe([this](int p) { pagesSeen.push_back(p); });
-        view->onScrollPositionChanged.Subscribe([this](float p) { positions.push_back(p); });
+        view->onPageChanged.SubscribeUnowned([this](int p) { pagesSeen.push_back(p); });
+        view->onScrollPositionChanged.SubscribeUnowned([this](float p) { positions.push_back(p); });
         engine.Step();
     }
 

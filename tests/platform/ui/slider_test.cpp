@@ -47,7 +47,7 @@ TEST(SliderTest, RaisesValueChangedWithTheClampedValueOnlyWhenItChanges) {
     Engine engine;
     auto* s = GameObject::Create("Slider")->AddComponent<Slider>();
     std::vector<float> seen;
-    s->onValueChanged.Subscribe([&](float v) { seen.push_back(v); });
+    s->onValueChanged.SubscribeUnowned([&](float v) { seen.push_back(v); });
     s->SetValue(0.25f);
     s->SetValue(3.0f);
     s->SetValue(2.0f);  // still 1 once clamped: no change

@@ -49,8 +49,8 @@ TEST(UiSceneFileTest, ACanvasWithButtonTextAndImageLoadsFromData) {
     EXPECT_EQ(locked->image(), scene->Find("Canvas/Run/Icon")->GetComponent<Image>());
 
     int runs = 0;
-    run->onClick.Subscribe([&] { ++runs; });
-    locked->onClick.Subscribe([&] { ADD_FAILURE() << "a locked button fired"; });
+    run->onClick.SubscribeUnowned([&] { ++runs; });
+    locked->onClick.SubscribeUnowned([&] { ADD_FAILURE() << "a locked button fired"; });
     EXPECT_TRUE(run->Click());
     EXPECT_FALSE(locked->Click());
     scene->Find("Canvas")->GetComponent<Canvas>()->SetEnabled(false);

@@ -41,7 +41,7 @@ TEST_F(VehicleAiDriverTest, PassesItsPointsInOrderAndStopsAfterTheLast) {
     Engine engine(OneStepPerFrame());
     Route r = MakeSquare(false);
     std::vector<size_t> reached;
-    r.driver->onPointReached.Subscribe([&](size_t i) { reached.push_back(i); });
+    r.driver->onPointReached.SubscribeUnowned([&](size_t i) { reached.push_back(i); });
     ASSERT_TRUE(engine.RunUntil([&] { return r.driver->finished(); }, 60 * kFramesPerSecond));
     EXPECT_THAT(reached, ElementsAre(0, 1, 2, 3));
     engine.RunFrames(5 * kFramesPerSecond);
@@ -57,7 +57,7 @@ TEST_F(VehicleAiDriverTest, ALoopStartsOverAndHoldsTheCruiseSpeedOnStraights) {
     r.driver->cruiseSpeed = 30.0f;
     std::vector<size_t> reached;
     float fastest = 0.0f;
-    r.driver->onPointReached.Subscribe([&](size_t i) { reached.push_back(i); });
+    r.driver->onPointReached.SubscribeUnowned([&](size_t i) { reached.push_back(i); });
     ASSERT_TRUE(engine.RunUntil(
         [&] {
             fastest = std::max(fastest, r.car->speed());
@@ -75,7 +75,7 @@ TEST_F(VehicleAiDriverTest, ADestroyedPointIsSkipped) {
     Route r = MakeSquare(false);
     Destroy(r.points[1]);
     std::vector<size_t> reached;
-    r.driver->onPointReached.Subscribe([&](size_t i) { reached.push_back(i); });
+    r.driver->onPointReached.SubscribeUnowned([&](size_t i) { reached.push_back(i); });
     ASSERT_TRUE(engine.RunUntil([&] { return r.driver->finished(); }, 60 * kFramesPerSecond));
     EXPECT_THAT(reached, ElementsAre(0, 2, 3));
 }
