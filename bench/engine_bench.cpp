@@ -96,7 +96,6 @@ void BM_LoadScene5000(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadScene5000)->Unit(benchmark::kMillisecond);
 
-
 // One raise of an event with N component listeners, as a pick-up or a click raises it.
 struct Listener : Component {
     int heard = 0;
@@ -115,8 +114,8 @@ void BM_RaiseEvent(benchmark::State& state) {
     }
     for (auto _ : state) event.Invoke(1);
     state.SetComplexityN(n);
-    state.counters["per_listener_ns"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_listener_ns"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RaiseEvent)->Arg(1)->Arg(8)->Arg(64)->Arg(512)->Complexity(benchmark::oN);
 

@@ -63,8 +63,8 @@ public:
         return Add(owner->handle(), std::move(fn));
     }
     template <class C, class M>
-        requires std::derived_from<C, Object> && std::derived_from<C, M>
-    SubscriptionId Subscribe(C* owner, void (M::*method)(Args...)) {
+    requires std::derived_from<C, Object> && std::derived_from<C, M> SubscriptionId
+    Subscribe(C* owner, void (M::*method)(Args...)) {
         return Subscribe(owner, Fn([owner, method](Args... a) { (owner->*method)(a...); }));
     }
     // A listener that no engine object owns: it is called until unsubscribed by its id.

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/core/event.h"
 #include "platform/core/ref.h"
 #include "platform/ui/image.h"
-#include "platform/core/event.h"
 
 namespace cd {
 

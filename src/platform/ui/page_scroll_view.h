@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/core/ref.h"
 #include "platform/core/event.h"
+#include "platform/core/ref.h"
 
 namespace cd {
 

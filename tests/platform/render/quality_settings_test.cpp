@@ -23,7 +23,8 @@ TEST(QualitySettingsTest, LevelsRunLowToHighAndARunStartsAtTheHighest) {
 TEST(QualitySettingsTest, SettingALevelAnnouncesRealChangesAndClampsToTheList) {
     Engine engine;
     std::vector<std::pair<int, bool>> seen;
-    QualitySettings::levelChanged.SubscribeUnowned([&](int level, bool expensive) { seen.emplace_back(level, expensive); });
+    QualitySettings::levelChanged.SubscribeUnowned(
+        [&](int level, bool expensive) { seen.emplace_back(level, expensive); });
     QualitySettings::SetQualityLevel(0);
     QualitySettings::SetQualityLevel(0);  // no change, no event
     QualitySettings::SetQualityLevel(1, false);
