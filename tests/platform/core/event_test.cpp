@@ -124,15 +124,8 @@ TEST_P(EventKindTest, ADestroyedSubscriberIsNeverCalledAndIsDropped) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EventKindTest, ::testing::Values(Kind::Instance, Kind::Static, Kind::Widget),
                          [](const auto& info) {
-                             switch (info.param) {
-                                 case Kind::Instance:
-                                     return "Instance";
-                                 case Kind::Static:
-                                     return "Static";
-                                 case Kind::Widget:
-                                     return "Widget";
-                             }
-                             return "";
+                             const char* names[] = {"Instance", "Static", "Widget"};
+                             return std::string(names[static_cast<int>(info.param)]);
                          });
 
 TEST_F(EventTest, AnEventThatOutlivesTheEngineHasNoListenerLeftToCall) {
