@@ -122,11 +122,11 @@ TEST_P(EventKindTest, ADestroyedSubscriberIsNeverCalledAndIsDropped) {
     EXPECT_EQ(unowned, 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, EventKindTest, ::testing::Values(Kind::Instance, Kind::Static, Kind::Widget),
-                         [](const auto& info) {
-                             const char* names[] = {"Instance", "Static", "Widget"};
-                             return std::string(names[static_cast<int>(info.param)]);
-                         });
+std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
+    static const char* const names[] = {"Instance", "Static", "Widget"};
+    return names[static_cast<int>(info.param)];
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, EventKindTest, ::testing::Values(Kind::Instance, Kind::Static, Kind::Widget), KindName);
 
 TEST_F(EventTest, AnEventThatOutlivesTheEngineHasNoListenerLeftToCall) {
     Event<> event;
