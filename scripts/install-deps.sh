@@ -6,6 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   nlohmann-json3-dev libcurl4-openssl-dev libzip-dev libcpp-httplib-dev
   libglm-dev libfmt-dev libcli11-dev
+  libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   curl zip
 )

@@ -1,5 +1,9 @@
 #include "platform/audio/audio_clip.h"
 
+#include <sndfile.h>
+
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -15,6 +19,18 @@ AppStatic<std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>>> 
 
 bool ValidLength(float seconds) { return std::isfinite(seconds) && seconds >= 0.0f; }
 
+constexpr std::array<std::string_view, 3> kSoundExtensions = {".ogg", ".wav", ".flac"};
+
+// The length of a sound file, from its header.
+float SoundFileLength(const std::filesystem::path& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) throw ResourceError(path.filename().string() + ": not a sound file: " + sf_strerror(nullptr));
+    sf_close(file);
+    if (info.samplerate <= 0 || info.frames < 0) throw ResourceError(path.filename().string() + ": no samples");
+    return static_cast<float>(static_cast<double>(info.frames) / info.samplerate);
+}
+
 }  // namespace
 
 AudioClip::AudioClip(std::string name, float lengthSeconds) : name_(std::move(name)), length_(lengthSeconds) {
@@ -29,15 +45,28 @@ void AudioClip::OnAfterDeserialize() const {
 std::shared_ptr<const AudioClip> AudioClip::Load(std::string_view name) {
     auto& cache = g_clips.get();
     if (auto it = cache.find(name); it != cache.end()) return it->second;
-    auto asset = Resources::Load<AudioClip>(name);
-    if (!asset) return nullptr;
-    auto clip = std::make_shared<const AudioClip>(std::string(name), asset->length());
+    float length = 0.0f;
+    if (auto asset = Resources::Load<AudioClip>(name)) {
+        length = asset->length();
+    } else {
+        std::optional<std::filesystem::path> file;
+        for (auto ext : kSoundExtensions)
+            if ((file = Resources::Find(name, ext))) break;
+        if (!file) return nullptr;
+        length = SoundFileLength(*file);
+    }
+    auto clip = std::make_shared<const AudioClip>(std::string(name), length);
     return cache.emplace(std::string(name), clip).first->second;
 }
 
 std::vector<std::shared_ptr<const AudioClip>> AudioClip::LoadAll(std::string_view folder) {
+    std::vector<std::string> names = Resources::NamesOfKind(kKind, folder);
+    for (auto ext : kSoundExtensions)
+        for (auto& n : Resources::List(folder, ext)) names.push_back(n);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     std::vector<std::shared_ptr<const AudioClip>> out;
-    for (auto& n : Resources::NamesOfKind(kKind, folder))
+    for (auto& n : names)
         if (auto clip = Load(n)) out.push_back(std::move(clip));
     return out;
 }

@@ -7,11 +7,12 @@
 
 namespace cd {
 
-// A piece of sound, state only: a name and a length. Built-in clips are configuration assets, one
-// file per clip, so a folder of the resources is a list of clips:
-//   resources/Music/city_drive.json: {"kind": "AudioClip", "length": 184.5}
-// A clip is known by its resource name ("Music/city_drive"); the audio data itself comes with the
-// window front-end.
+// A piece of sound: a name and a length. A built-in clip is a sound file of the resources (Ogg
+// Vorbis, WAV or FLAC, read with libsndfile), or a configuration asset that only states a length:
+//   resources/Music/city_drive.ogg
+//   resources/audio/beep.json: {"kind": "AudioClip", "length": 0.5}
+// A clip is known by its resource name without the extension ("Music/city_drive"). Headless runs
+// keep only the length; the samples are the window front-end's to play.
 class AudioClip {
 public:
     static constexpr const char* kKind = "AudioClip";
@@ -21,7 +22,8 @@ public:
     AudioClip(std::string name, float lengthSeconds);
 
     // The built-in clip of that resource name, loaded once per run; null when there is none.
-    // Throws ResourceError when the file is broken (a negative length, say).
+    // Throws ResourceError when the file is broken (a negative length, a sound file that does not
+    // decode).
     static std::shared_ptr<const AudioClip> Load(std::string_view name);
     // Every built-in clip under the folder, in name order.
     static std::vector<std::shared_ptr<const AudioClip>> LoadAll(std::string_view folder);

@@ -9,7 +9,18 @@ std::map<std::string, ComponentFactory, std::less<>>& Table() {
     static std::map<std::string, ComponentFactory, std::less<>> table;
     return table;
 }
+std::map<std::string, ComponentAction, std::less<>>& Actions() {
+    static std::map<std::string, ComponentAction, std::less<>> actions;
+    return actions;
+}
 }  // namespace
+
+void ComponentRegistry::AddAction(std::string name, ComponentAction a) { Actions().insert_or_assign(std::move(name), a); }
+
+const ComponentAction* ComponentRegistry::FindAction(std::string_view qualifiedName) {
+    auto it = Actions().find(qualifiedName);
+    return it == Actions().end() ? nullptr : &it->second;
+}
 
 void ComponentRegistry::Add(std::string name, ComponentFactory f) {
     auto [it, inserted] = Table().emplace(name, f);

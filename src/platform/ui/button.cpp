@@ -1,5 +1,7 @@
 #include "platform/ui/button.h"
 
+#include <stdexcept>
+
 #include "platform/core/component_registry.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/canvas.h"
@@ -23,8 +25,26 @@ bool Button::IsInteractable() const {
     return !picture || picture->isShown();
 }
 
+void ButtonCall::OnAfterDeserialize() const {
+    if (!ComponentRegistry::FindAction(call))
+        throw JsonError("onClick: no operation '" + call + "' is registered for buttons (Type.Method)");
+}
+
+void ButtonCall::Invoke(const GameObject& button) const {
+    GameObject* go = target.get();
+    if (!go) return;  // the target is gone: nothing to call, as with a listener whose owner died
+    const ComponentAction* action = ComponentRegistry::FindAction(call);
+    for (auto& c : go->components())
+        if (!c->destroyRequested() && action && action->accepts(*c)) {
+            action->invoke(*c);
+            return;
+        }
+    throw std::runtime_error("button '" + button.name() + "': '" + go->name() + "' has no component for " + call);
+}
+
 bool Button::Click() {
     if (!IsInteractable()) return false;
+    for (const ButtonCall& c : calls_) c.Invoke(*gameObject());
     onClick.Invoke();
     return true;
 }

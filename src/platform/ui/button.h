@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/core/component.h"
 #include "platform/core/event.h"
 #include "platform/core/ref.h"
@@ -7,9 +10,25 @@
 
 namespace cd {
 
+// An operation that a scene file binds to a button: `call` ("Game.Pause", registered with
+// CD_REGISTER_ACTION) on the first component of that type on `target`. An operation nobody
+// registered is a load error of the scene.
+struct ButtonCall {
+    Ref<GameObject> target;
+    std::string call;
+
+    template <class V>
+    void Reflect(V& v) {
+        v("target", target);
+        v("call", call);
+    }
+    void OnAfterDeserialize() const;
+    void Invoke(const GameObject& button) const;
+};
+
 // A tappable button. Click() is the player's tap: it raises onClick only when the button is
 // interactable, enabled, active in the hierarchy, not hidden by a disabled canvas above it, and its
-// picture (if it has one) is shown.
+// picture (if it has one) is shown. The scene's bound calls run first, then the listeners.
 class Button : public Component {
 public:
     ~Button() override;
@@ -32,11 +51,13 @@ public:
     void Reflect(V& v) {
         v("interactable", interactable_);
         v("image", image_);
+        v("onClick", calls_);
     }
 
 private:
     bool interactable_ = true;
     Ref<Image> image_;
+    std::vector<ButtonCall> calls_;
 };
 
 }  // namespace cd

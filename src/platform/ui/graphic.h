@@ -16,10 +16,16 @@ public:
     // Drawn: enabled, active in the hierarchy, and not hidden by a disabled canvas above it.
     bool isShown() const;
 
+    // Whether a pointer landing on it stops there (on it or the button it belongs to) rather than
+    // reaching what is drawn below. On unless set.
+    bool raycastTarget() const { return raycastTarget_; }
+    void SetRaycastTarget(bool on) { raycastTarget_ = on; }
+
 protected:
     explicit Graphic(const Color& color) : color_(color) {}
 
     Color color_;
+    bool raycastTarget_ = true;
 };
 
 }  // namespace cd

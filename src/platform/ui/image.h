@@ -20,6 +20,7 @@ public:
     void Reflect(V& v) {
         v("sprite", sprite_);
         v("color", color_);
+        v("raycastTarget", raycastTarget_);
     }
 
 private:

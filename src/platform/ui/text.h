@@ -46,6 +46,7 @@ public:
     void Reflect(V& v) {
         v("text", text_);
         v("color", color_);
+        v("raycastTarget", raycastTarget_);
         v("fontSize", fontSize_);
         v("bestFit", bestFit_);
         v("minSize", minSize_);

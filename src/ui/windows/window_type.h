@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 namespace UI::Windows {
 
 // The menu windows, as windows name each other.
@@ -13,5 +16,9 @@ enum class WindowType {
     ModeSelection = 6,
     Multiplayer = 7,
 };
+
+// The member's name, "Garage": also the localisation key of the window's title.
+std::string_view ToString(WindowType type);
+std::optional<WindowType> ParseWindowType(std::string_view name);
 
 }  // namespace UI::Windows

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/ui/rect_transform.h"
+
+namespace cd {
+
+class Button;
+class DragArea;
+class GameObject;
+class Graphic;
+class Slider;
+
+// Where the player's pointer lands on the interface: the one path that a finger on the phone,
+// a mouse click of the desktop window and a scripted tap all take. Positions are screen pixels
+// from the bottom-left corner.
+//
+// What is drawn where: the root canvases, lowest sortingOrder first, each drawing its shown
+// graphics depth first (a parent before its children, earlier siblings first). A pointer lands
+// on the last-drawn shown raycast target whose rectangle holds the point and goes to the first
+// handler (button, slider, drag area) on that object or above it. So a hidden button takes no
+// tap, and neither does one covered by a pop-up: the pop-up takes it.
+class EventSystem {
+public:
+    // The object's rectangle on the screen: its RectTransform about its world position, scaled by
+    // its world scale; without one, that of the nearest parent that has one; the whole screen when
+    // none has.
+    static Rect ScreenRect(const GameObject& go);
+    static glm::vec2 Centre(const Rect& r) { return {r.x + r.width * 0.5f, r.y + r.height * 0.5f}; }
+    static bool Contains(const Rect& r, glm::vec2 p) {
+        return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
+    }
+
+    // Every shown graphic of the loaded scenes, in the order they are drawn.
+    static std::vector<Graphic*> DrawOrder();
+    // Shown, with its centre on the screen and under no image drawn after it (one with any
+    // opacity). `order` is DrawOrder(), taken once for a whole screen.
+    static bool IsVisible(const Graphic& graphic, const std::vector<Graphic*>& order);
+
+    // The topmost shown raycast target under the point, or null.
+    static Graphic* Raycast(glm::vec2 point);
+
+    struct TapResult {
+        GameObject* hit = nullptr;  // what the pointer landed on
+        Button* button = nullptr;   // the button that handled it, if one did
+        bool clicked = false;       // the button was interactable and raised its click
+    };
+    // A press and release at the point. A failing click listener is logged, as a failing
+    // callback is; the tap still counts as delivered.
+    static TapResult Tap(glm::vec2 point);
+    // A press on a slider sets its value by where the point lies along it (left = minimum).
+    // Returns the slider, or null when the point lands on none.
+    static Slider* PressSlider(glm::vec2 point);
+    // A drag that starts at the point and moves by delta in `moves` equal steps. Returns the
+    // drag area that took it, or null.
+    static DragArea* Drag(glm::vec2 from, glm::vec2 delta, int moves = 4);
+};
+
+}  // namespace cd

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ui/windows/window.h"
+
+namespace UI::Windows {
+
+// The choice between career, free ride on the map and online play.
+class ModeSelection : public Window {
+public:
+    UI::Windows::WindowType WindowType() const override { return UI::Windows::WindowType::ModeSelection; }
+
+protected:
+    void OnShow() override {}
+    void OnHide() override {}
+};
+
+}  // namespace UI::Windows

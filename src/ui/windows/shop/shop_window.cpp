@@ -1,0 +1,13 @@
+#include "ui/windows/shop/shop_window.h"
+
+#include "platform/core/component_registry.h"
+
+namespace UI::Windows::Shop {
+
+CD_REGISTER_COMPONENT(ShopWindow);
+
+void ShopWindow::OnShow() {
+    if (profile) profile->UpdateInfo();
+}
+
+}  // namespace UI::Windows::Shop
