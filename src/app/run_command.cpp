@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <limits>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "app/app_paths.h"
 #include "app/free_ride.h"
+#include "app/scripted_player.h"
 #include "game/game_data.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -40,6 +42,7 @@ struct RunOptions {
     std::string adsSettings;
     std::string systemLanguage;
     int freeRide = -1;  // a city id
+    std::string play;   // a play script
     bool durationGiven = false;
     bool quiet = false;
 };
@@ -88,6 +91,8 @@ int Run(const RunOptions& o) {
 
     std::unique_ptr<FreeRide> freeRide;
     if (o.freeRide >= 0 && !(freeRide = FreeRide::Create(o.freeRide, std::cerr))) return 2;
+    std::unique_ptr<ScriptedPlayer> player;
+    if (!o.play.empty() && !(player = ScriptedPlayer::Create(o.play, std::cerr))) return 2;
 
     if (!SceneManager::LoadScene(o.scene)) {
         std::cerr << "the start-up scene '" << o.scene << "' could not be loaded\n";
@@ -95,8 +100,10 @@ int Run(const RunOptions& o) {
     }
     double seconds = freeRide && !o.durationGiven ? kFreeRideSeconds : o.seconds;
     int64_t frames = o.frames > 0 ? o.frames : static_cast<int64_t>(std::llround(seconds / eo.frameStep));
+    if (player) frames = std::numeric_limits<int64_t>::max();  // the script says when it is over
     bool agePanelShown = false;
     for (int64_t i = 0; i < frames; ++i) {
+        if (player && !player->BeforeFrame()) break;
         if (freeRide) {
             if (!o.durationGiven && freeRide->Finished()) break;
             freeRide->BeforeFrame();
@@ -106,7 +113,7 @@ int Run(const RunOptions& o) {
         if (loader && loader->ageConsentPanel && loader->ageConsentPanel->activeInHierarchy()) {
             agePanelShown = true;
             // The player answers the question a moment after it appears.
-            if (cd::Button* b = AgeAnswerButton(o.ageAnswer)) b->Click();
+            if (cd::Button* b = player ? nullptr : AgeAnswerButton(o.ageAnswer)) b->Click();
         }
     }
 
@@ -147,6 +154,7 @@ int Run(const RunOptions& o) {
     for (auto& r : AdService::Requests()) std::cout << fmt::format("\n  {:8.2f} s  {} {}", r.time, r.kind, r.detail);
     std::cout << "\n";
     if (freeRide) freeRide->Report(summary, std::cout);
+    if (player) player->Report(summary, std::cout);
 
     if (!o.summary.empty()) {
         std::ofstream out(o.summary, std::ios::binary | std::ios::trunc);
@@ -157,7 +165,7 @@ int Run(const RunOptions& o) {
             return 1;
         }
     }
-    return 0;
+    return player && player->failed() ? 1 : 0;
 }
 
 }  // namespace
@@ -179,6 +187,12 @@ void AddRunCommand(CLI::App& app) {
                     "Once the menu is up, enter city ID for free ride and let an autopilot drive through it "
                     "(runs until it is done unless --frames or --seconds say otherwise)")
         ->check(CLI::NonNegativeNumber);
+    run->add_option("--play", opts->play,
+                    "Play a script of player steps (resources/play/*.play; see README) until it ends or a step fails")
+        ->excludes(frames)
+        ->excludes("--seconds")
+        ->excludes("--free-ride")
+        ->excludes("--age-answer");
     run->add_flag("--quiet", opts->quiet, "Only warnings and errors in the log");
     run->callback([opts, frames, run] {
         opts->durationGiven = frames->count() > 0 || run->get_option("--seconds")->count() > 0;

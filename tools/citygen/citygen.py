@@ -163,6 +163,8 @@ class City:
                 "components": [
                     {"type": "Camera", "fieldOfView": 60, "farClipPlane": 1500},
                     {"type": "ChaseCamera", "distance": 6, "height": 2.5, "lookAtHeight": 1, "followSharpness": 8},
+                    {"type": "Bloom"},
+                    {"type": "BlurSettingsLoader"},
                     {
                         "type": "TrafficSpawner",
                         "carTemplates": desc["traffic"]["templates"],
