@@ -34,6 +34,22 @@ int Waiting() {
 
 }  // namespace
 
+bool EnterCityForFreeRide(int cityId, std::string* error, bool* locked) {
+    auto city = Utils::Configs::ConfigLoader::Load<Configs::CityData>(cityId);
+    if (!city) {
+        if (error) *error = fmt::format("there is no city with id {}", cityId);
+        return false;
+    }
+    Game::PlayerProfile& profile = Game::GameData::CurrentProfile();
+    bool isLocked = !profile.CityStorage()[cityId].IsAvailable();
+    if (isLocked) Log::Warningf("free ride: city {} is not unlocked in this profile; entering it anyway", cityId);
+    if (locked) *locked = isLocked;
+    profile.SetIsStartTrack(false);
+    profile.SetCurrentCityId(cityId);
+    Game::SceneLoader::Load(city->SceneName());
+    return true;
+}
+
 std::unique_ptr<FreeRide> FreeRide::Create(int cityId, std::ostream& error) {
     auto city = Utils::Configs::ConfigLoader::Load<Configs::CityData>(cityId);
     if (!city) {
@@ -66,14 +82,8 @@ void FreeRide::BeforeFrame() {
 }
 
 void FreeRide::Enter() {
-    // What the city map does when the player taps the run button.
-    Game::PlayerProfile& profile = Game::GameData::CurrentProfile();
-    locked_ = !profile.CityStorage()[cityId_].IsAvailable();
-    if (locked_) Log::Warningf("free ride: city {} is not unlocked in this profile; entering it anyway", cityId_);
-    profile.SetIsStartTrack(false);
-    profile.SetCurrentCityId(cityId_);
     readyListener_ = Game::CarSpawner::Inited.SubscribeUnowned([this] { OnReady(); });
-    Game::SceneLoader::Load(scene_);
+    EnterCityForFreeRide(cityId_, nullptr, &locked_);
     stage_ = Stage::Entering;
 }
 

@@ -4,6 +4,7 @@
 
 #include "ads/interstitial_timer.h"
 #include "game/game_data.h"
+#include "localization/localizator.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/game_object.h"
 #include "platform/device/culture.h"
@@ -28,12 +29,17 @@ void ShowObject(const cd::Ref<cd::GameObject>& go, bool on) {
 void Navigation::OnEnable() {
     ::Game::GameData::CurrentProfile().OnChange.Subscribe(this, [this] { UpdateUserData(); });
     Window::OnChange.Subscribe(this, &Navigation::UpdateNavigationBar);
+    // The title is a localised text: a switch of language shows at once, not at the next window.
+    Localization::Localizator::OnLanguageChange.Subscribe(this, [this] {
+        if (Window* current = Window::CurrentWindow(); current && titleText) titleText->SetText(current->Title());
+    });
     UpdateUserData();
 }
 
 void Navigation::OnDisable() {
     ::Game::GameData::CurrentProfile().OnChange.Unsubscribe(this);
     Window::OnChange.Unsubscribe(this);
+    Localization::Localizator::OnLanguageChange.Unsubscribe(this);
 }
 
 void Navigation::UpdateUserData() {
