@@ -1,0 +1,211 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "app/play_script.h"
+#include "app/scripted_player.h"
+#include "localization/localizator.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_manager.h"
+#include "platform/device/culture.h"
+#include "platform/io/preferences.h"
+#include "support/test_support.h"
+#include "ui/windows/shop/shop_pop_up.h"
+
+namespace cd::test {
+namespace {
+
+using app::ParsePlayScript;
+using app::PlayScriptError;
+using app::PlayStep;
+using ::testing::HasSubstr;
+
+TEST(PlayScript, StepsParseWithTheirTargetsAndDeadlines) {
+    auto steps = ParsePlayScript(
+        "# comment\n\n"
+        "tap \"Select \\\"mode\\\"\" within 3   # trailing comment\n"
+        "tap Navigation/Sections/Shop\n"
+        "tap path \"Main Camera/Lens\"\n"
+        "hold throttle 1 steer -0.5 for 2\n"
+        "wait until window Settings\n"
+        "expect no popup ShopPopUp\n"
+        "autopilot\n",
+        "t.play");
+    ASSERT_EQ(steps.size(), 7u);
+    EXPECT_EQ(steps[0].target, PlayStep::Target::Text);
+    EXPECT_EQ(steps[0].subject, "Select \"mode\"");
+    EXPECT_EQ(steps[0].deadline, 3.0);
+    EXPECT_EQ(steps[0].line, "tap \"Select \\\"mode\\\"\" within 3");
+    EXPECT_EQ(steps[0].lineNumber, 3);
+    EXPECT_EQ(steps[1].target, PlayStep::Target::Path);
+    EXPECT_EQ(steps[1].deadline, 10.0);
+    EXPECT_EQ(steps[2].subject, "Main Camera/Lens");
+    EXPECT_FLOAT_EQ(steps[3].throttle, 1.0f);
+    EXPECT_FLOAT_EQ(steps[3].steer, -0.5f);
+    EXPECT_EQ(steps[3].seconds, 2.0);
+    EXPECT_EQ(steps[4].target, PlayStep::Target::Window);
+    EXPECT_TRUE(steps[5].negated);
+    EXPECT_TRUE(steps[6].untilDone);
+}
+
+TEST(PlayScript, ALineThatIsNoStepIsAnErrorNamingItsLine) {
+    struct Case {
+        const char* line;
+        const char* why;
+    };
+    for (const Case& c : {Case{"fly away", "unknown step 'fly'"}, Case{"tap", "tap what?"},
+                          Case{"tap \"open", "not closed"}, Case{"wait soon", "must be a number"},
+                          Case{"wait -1", "must not be negative"}, Case{"wait until window Lobby", "no window 'Lobby'"},
+                          Case{"expect popup Sparkles", "no pop-up 'Sparkles'"},
+                          Case{"hold brake -1 for 2", "brake runs from 0 to 1"}, Case{"hold for 2", "which control"},
+                          Case{"age maybe", "yes or no"}, Case{"page List sideways", "next or the previous"},
+                          Case{"expect \"x\" now", "unexpected 'now'"}, Case{"enter city one", "must be a number"}}) {
+        try {
+            ParsePlayScript(std::string("wait 1\n") + c.line + "\n", "bad.play");
+            ADD_FAILURE() << c.line << " parsed";
+        } catch (const PlayScriptError& e) {
+            EXPECT_THAT(e.what(), HasSubstr("bad.play:2: ")) << c.line;
+            EXPECT_THAT(e.what(), HasSubstr(c.why)) << c.line;
+        }
+    }
+    EXPECT_THROW(ParsePlayScript("# nothing\n", "empty.play"), PlayScriptError);
+}
+
+// The player in this process, on the game's own menu.
+class PlayerInMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetConsoleEnabled(false);
+        Culture::SetCurrent(Culture::EnglishUnitedStates());
+        Localization::Localizator::SetLanguage(SystemLanguage::English);
+        SceneManager::LoadScene("1_Menu");
+        engine.RunFrames(2);
+    }
+    void TearDown() override { Log::SetConsoleEnabled(true); }
+
+    nlohmann::json Play(const std::string& script, bool ok) {
+        app::ScriptedPlayer player(ParsePlayScript(script, "test.play"));
+        while (player.BeforeFrame()) engine.Step();
+        EXPECT_EQ(player.failed(), !ok) << player.steps().dump(2);
+        return player.steps();
+    }
+
+    Engine engine;
+};
+
+TEST_F(PlayerInMenu, ATapOnAHiddenOrCoveredButtonDoesNothing) {
+    auto steps = Play(
+        "tap MenuCanvas/Windows/Settings/Rows/Sound/Left\n"
+        "tap MenuCanvas/Windows/Settings/Rows/Sound/Apply\n"
+        "expect window Garage\n",
+        true);
+    EXPECT_TRUE(steps[1]["tapped"].is_null()) << "the settings window is hidden";
+    EXPECT_EQ(Preferences::GetInt("SoundVolume", -1), 1);
+
+    UI::Windows::Shop::ShopPopUp::Show();
+    steps = Play("tap Navigation/Sections/Shop\nexpect window Garage\nexpect popup ShopPopUp\nexpect no \"Shop\"\n", true);
+    EXPECT_TRUE(steps[0]["tapped"].is_null()) << "the pop-up over the bar took it";
+    EXPECT_EQ(steps[0]["screen"]["popups"], nlohmann::json({"ShopPopUp"}));
+
+    UI::Windows::Shop::ShopPopUp::Hide();
+    steps = Play("tap Navigation/Sections/Shop\nexpect window Shop\n", true);
+    EXPECT_EQ(steps[0]["tapped"], "Navigation/Sections/Shop");
+}
+
+TEST_F(PlayerInMenu, AWaitPastItsDeadlineFailsWithTheScreenAndStopsTheScript) {
+    auto steps = Play("wait until \"SHOP\" within 1\ntap \"Shop\"\n", false);
+    ASSERT_EQ(steps.size(), 1u) << "the run stops at the failed step";
+    EXPECT_EQ(steps[0]["result"], "failed");
+    EXPECT_EQ(steps[0]["step"], "wait until \"SHOP\" within 1");
+    EXPECT_THAT(steps[0]["error"].get<std::string>(), HasSubstr("not shown within 1 s"));
+    EXPECT_EQ(steps[0]["screen"]["windows"], nlohmann::json({"Garage"}));
+    EXPECT_THAT(steps[0]["screen"]["texts"].dump(), HasSubstr("GARAGE"));
+}
+
+// The shipped scripts, as a person would run them: a fresh data folder, an English locale, no
+// flag but --play.
+nlohmann::json RunScript(const TempDir& dir, const std::string& name) {
+    ::setenv("LC_ALL", "en_US.UTF-8", 1);  // the game inherits it
+    auto summary = dir / (name + ".json");
+    GameRun r = RunGame("run --quiet --play " + (SourceResourcesDir() / "play" / (name + ".play")).string() +
+                        " --data-dir " + (dir / "data").string() + " --summary " + summary.string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return nlohmann::json::parse(ReadFile(summary));
+}
+
+bool Has(const nlohmann::json& texts, const std::string& text) {
+    for (auto& t : texts)
+        if (t == text) return true;
+    return false;
+}
+
+TEST(ShippedPlayScripts, TheMenuWalkShowsEverySectionWithItsCounter) {
+    TempDir dir;
+    auto summary = RunScript(dir, "menu_walk");
+    std::set<std::string> seen;
+    for (auto& step : summary["steps"]) {
+        EXPECT_EQ(step["result"], "ok") << step["step"];
+        auto& screen = step["screen"];
+        if (screen["windows"].size() != 1) continue;
+        std::string w = screen["windows"][0];
+        seen.insert(w);
+        bool map = w == "Map" || w == "Career" || w == "ModeSelection" || w == "Multiplayer";
+        EXPECT_EQ(Has(screen["texts"], "Map fragments"), map) << w;
+        EXPECT_EQ(Has(screen["texts"], "Car parts"), w == "Garage") << w;
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"Garage", "ModeSelection", "Career", "Map", "Multiplayer", "Settings",
+                                           "Shop"}));
+}
+
+TEST(ShippedPlayScripts, TheSettingsScriptStoresItsChoicesAndShowsRussianOnTheWay) {
+    TempDir dir;
+    auto summary = RunScript(dir, "settings");
+    bool russian = false;
+    for (auto& step : summary["steps"]) russian |= Has(step["screen"]["texts"], "НАСТРОЙКИ");
+    EXPECT_TRUE(russian);
+    auto prefs = nlohmann::json::parse(ReadFile(dir / "data" / "prefs.json"))["entries"];
+    EXPECT_EQ(prefs["sLang"]["int"], 0);
+    EXPECT_EQ(prefs["SoundVolume"]["int"], 0);
+    EXPECT_EQ(prefs["sHumans"]["int"], 1);
+    EXPECT_EQ(prefs["sQuality"]["int"], 1);
+    EXPECT_EQ(prefs["MusicPlayer.IsPlaying"]["int"], 1);
+    EXPECT_EQ(prefs["lang"]["text"], "English");
+}
+
+TEST(ShippedPlayScripts, FreeRidePausesLeavesAndComesBackToTheGarage) {
+    TempDir dir;
+    auto summary = RunScript(dir, "free_ride");
+    EXPECT_EQ(summary["scenesLoaded"], nlohmann::json({"0_Startup", "1_Menu", "Garage", "City_0", "1_Menu", "Garage"}));
+    bool paused = false;
+    for (auto& step : summary["steps"]) paused |= step["screen"]["popups"] == nlohmann::json({"Pause"});
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(summary["steps"].back()["screen"]["windows"], nlohmann::json({"Garage"}));
+    EXPECT_GT(summary["money"].get<int>(), 100) << "the autopilot picked something up";
+}
+
+TEST(ShippedPlayScripts, ATapOnATextThatNeverShowsFailsTheRunNamingTheStep) {
+    TempDir dir;
+    WriteFile(dir / "missing.play", "age yes\nwait until \"GARAGE\"\ntap \"Race now\" within 2\ntap \"Shop\"\n");
+    auto summaryFile = dir / "s.json";
+    GameRun r = RunGame("run --quiet --play " + (dir / "missing.play").string() + " --data-dir " +
+                        (dir / "data").string() + " --summary " + summaryFile.string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.output, HasSubstr("step 3 failed (line 3: tap \"Race now\" within 2)"));
+    EXPECT_THAT(r.output, HasSubstr("no visible text \"Race now\" within 2 s"));
+    EXPECT_THAT(r.output, HasSubstr("the screen showed windows [Garage]"));
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(summaryFile))["steps"].size(), 3u);
+
+    WriteFile(dir / "bad.play", "age yes\nswim\n");
+    GameRun bad = RunGame("run --play " + (dir / "bad.play").string() + " --data-dir " + (dir / "data").string());
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_THAT(bad.output, HasSubstr("bad.play:2: unknown step 'swim'"));
+    EXPECT_NE(RunGame("run --play " + (dir / "bad.play").string() + " --free-ride 0").exitCode, 0);
+}
+
+}  // namespace
+}  // namespace cd::test
