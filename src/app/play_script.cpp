@@ -166,7 +166,8 @@ std::string Written(const std::string& line) {
 
 void CheckWindow(Line& l, const std::string& name) {
     if (!UI::Windows::ParseWindowType(name))
-        l.Fail(fmt::format("no window '{}' (Map, Garage, Settings, Shop, Game, Career, ModeSelection, Multiplayer)", name));
+        l.Fail(fmt::format("no window '{}' (Map, Garage, Settings, Shop, Game, Career, ModeSelection, Multiplayer)",
+                           name));
 }
 
 // `"TEXT"`, `window NAME` or `popup NAME`, for wait until and expect.
@@ -273,7 +274,8 @@ PlayStep ParseStep(Line& l) {
         s.negated = l.TakeWord("no");
         Subject(l, s);
     } else {
-        l.Fail(fmt::format("unknown step '{}' (age, tap, slide, drag, page, hold, autopilot, wait, expect, enter)", verb));
+        l.Fail(
+            fmt::format("unknown step '{}' (age, tap, slide, drag, page, hold, autopilot, wait, expect, enter)", verb));
     }
     l.End();
     return s;

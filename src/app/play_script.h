@@ -25,16 +25,16 @@ struct PlayStep {
     int lineNumber = 0;
 
     Target target = Target::None;
-    std::string subject;  // the text, object path, window or pop-up name
-    bool negated = false;  // expect no ...
-    bool answer = false;   // age: yes
-    float value = 0.0f;    // slide: the value
-    float dx = 0.0f, dy = 0.0f;  // drag: pixels; page: dy = +1 next, -1 previous
+    std::string subject;                                // the text, object path, window or pop-up name
+    bool negated = false;                               // expect no ...
+    bool answer = false;                                // age: yes
+    float value = 0.0f;                                 // slide: the value
+    float dx = 0.0f, dy = 0.0f;                         // drag: pixels; page: dy = +1 next, -1 previous
     float throttle = 0.0f, brake = 0.0f, steer = 0.0f;  // hold
-    bool untilDone = false;  // autopilot: until nothing is left (else for `seconds`)
-    int city = 0;            // enter city
-    double seconds = 0.0;    // wait, hold, autopilot for
-    double deadline = 0.0;   // the longest the step may take before it fails
+    bool untilDone = false;                             // autopilot: until nothing is left (else for `seconds`)
+    int city = 0;                                       // enter city
+    double seconds = 0.0;                               // wait, hold, autopilot for
+    double deadline = 0.0;                              // the longest the step may take before it fails
 };
 
 // Steps of a play script in file order. Throws PlayScriptError for the first line that is not a

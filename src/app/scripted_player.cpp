@@ -136,7 +136,8 @@ ScriptedPlayer::Status ScriptedPlayer::Play(const PlayStep& step, double elapsed
             }
             Button* answer = (step.answer ? loader->ageYesButton : loader->ageNoButton).get();
             if (!answer) return Fail("the age panel has no answer button");
-            EventSystem::TapResult r = EventSystem::Tap(EventSystem::Centre(EventSystem::ScreenRect(*answer->gameObject())));
+            EventSystem::TapResult r =
+                EventSystem::Tap(EventSystem::Centre(EventSystem::ScreenRect(*answer->gameObject())));
             tappedSomething_ = true;
             if (r.clicked) tapped_ = r.button->gameObject()->Path();
             return Status::Done;
@@ -176,8 +177,9 @@ ScriptedPlayer::Status ScriptedPlayer::Play(const PlayStep& step, double elapsed
             autopilot_->Drive();
             if (step.untilDone && autopilot_->Finished()) return Status::Done;
             if (step.untilDone && elapsed >= step.deadline)
-                return Fail(fmt::format("the autopilot still had places to drive to after {} s ({} reached, {} given up)",
-                                        step.deadline, autopilot_->reached(), autopilot_->givenUp()));
+                return Fail(
+                    fmt::format("the autopilot still had places to drive to after {} s ({} reached, {} given up)",
+                                step.deadline, autopilot_->reached(), autopilot_->givenUp()));
             return Status::Running;
         case Kind::Wait:
             return elapsed >= step.seconds ? Status::Done : Status::Running;

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 
@@ -58,13 +58,13 @@ TEST(PlayScript, ALineThatIsNoStepIsAnErrorNamingItsLine) {
         const char* line;
         const char* why;
     };
-    for (const Case& c : {Case{"fly away", "unknown step 'fly'"}, Case{"tap", "tap what?"},
-                          Case{"tap \"open", "not closed"}, Case{"wait soon", "must be a number"},
-                          Case{"wait -1", "must not be negative"}, Case{"wait until window Lobby", "no window 'Lobby'"},
-                          Case{"expect popup Sparkles", "no pop-up 'Sparkles'"},
-                          Case{"hold brake -1 for 2", "brake runs from 0 to 1"}, Case{"hold for 2", "which control"},
-                          Case{"age maybe", "yes or no"}, Case{"page List sideways", "next or the previous"},
-                          Case{"expect \"x\" now", "unexpected 'now'"}, Case{"enter city one", "must be a number"}}) {
+    for (const Case& c :
+         {Case{"fly away", "unknown step 'fly'"}, Case{"tap", "tap what?"}, Case{"tap \"open", "not closed"},
+          Case{"wait soon", "must be a number"}, Case{"wait -1", "must not be negative"},
+          Case{"wait until window Lobby", "no window 'Lobby'"}, Case{"expect popup Sparkles", "no pop-up 'Sparkles'"},
+          Case{"hold brake -1 for 2", "brake runs from 0 to 1"}, Case{"hold for 2", "which control"},
+          Case{"age maybe", "yes or no"}, Case{"page List sideways", "next or the previous"},
+          Case{"expect \"x\" now", "unexpected 'now'"}, Case{"enter city one", "must be a number"}}) {
         try {
             ParsePlayScript(std::string("wait 1\n") + c.line + "\n", "bad.play");
             ADD_FAILURE() << c.line << " parsed";
@@ -108,7 +108,8 @@ TEST_F(PlayerInMenu, ATapOnAHiddenOrCoveredButtonDoesNothing) {
     EXPECT_EQ(Preferences::GetInt("SoundVolume", -1), 1);
 
     UI::Windows::Shop::ShopPopUp::Show();
-    steps = Play("tap Navigation/Sections/Shop\nexpect window Garage\nexpect popup ShopPopUp\nexpect no \"Shop\"\n", true);
+    steps =
+        Play("tap Navigation/Sections/Shop\nexpect window Garage\nexpect popup ShopPopUp\nexpect no \"Shop\"\n", true);
     EXPECT_TRUE(steps[0]["tapped"].is_null()) << "the pop-up over the bar took it";
     EXPECT_EQ(steps[0]["screen"]["popups"], nlohmann::json({"ShopPopUp"}));
 
@@ -158,8 +159,8 @@ TEST(ShippedPlayScripts, TheMenuWalkShowsEverySectionWithItsCounter) {
         EXPECT_EQ(Has(screen["texts"], "Map fragments"), map) << w;
         EXPECT_EQ(Has(screen["texts"], "Car parts"), w == "Garage") << w;
     }
-    EXPECT_EQ(seen, (std::set<std::string>{"Garage", "ModeSelection", "Career", "Map", "Multiplayer", "Settings",
-                                           "Shop"}));
+    EXPECT_EQ(seen,
+              (std::set<std::string>{"Garage", "ModeSelection", "Career", "Map", "Multiplayer", "Settings", "Shop"}));
 }
 
 TEST(ShippedPlayScripts, TheSettingsScriptStoresItsChoicesAndShowsRussianOnTheWay) {

@@ -1,5 +1,3 @@
-#include "visuals/blur_settings_loader.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,6 +9,7 @@
 #include "platform/core/scene_manager.h"
 #include "platform/render/quality_settings.h"
 #include "support/test_support.h"
+#include "visuals/blur_settings_loader.h"
 
 namespace cd::test {
 namespace {

@@ -19,7 +19,7 @@ constexpr double kPi = 3.14159265358979323846;
 struct Track {
     const char* name;
     double bpm;
-    int rootMidi;                 // key of the progression
+    int rootMidi;                  // key of the progression
     std::vector<int> progression;  // chord roots in semitones from the key, one per bar
     bool minor;
     int bars;
@@ -79,7 +79,8 @@ std::vector<float> Render(const Track& track) {
 
         // Hats on the off-beat eighths, a kick on every beat.
         double hat = (arpIndex % 2) ? noise.Next() * Envelope(arpT, 0.001, 0.03) * 0.08 : 0.0;
-        double kick = std::sin(2 * kPi * (50 + 90 * std::exp(-inBeat * 30)) * inBeat) * Envelope(inBeat, 0.002, 0.12) * 0.4;
+        double kick =
+            std::sin(2 * kPi * (50 + 90 * std::exp(-inBeat * 30)) * inBeat) * Envelope(inBeat, 0.002, 0.12) * 0.4;
 
         // Fade in and out so a loop never clicks.
         double fade = std::min({1.0, t / 0.5, (length - t) / 1.0});
@@ -113,9 +114,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::vector<Track> tracks = {
-        {"city_lights", 112, 57, {0, 5, 7, 5}, false, 8},   // A major, I-IV-V-IV
-        {"night_drive", 96, 52, {0, 8, 3, 10}, true, 6},    // E minor, i-VI-III-VII
-        {"open_road", 128, 60, {0, 7, 9, 5}, false, 10},    // C major, I-V-vi-IV
+        {"city_lights", 112, 57, {0, 5, 7, 5}, false, 8},  // A major, I-IV-V-IV
+        {"night_drive", 96, 52, {0, 8, 3, 10}, true, 6},   // E minor, i-VI-III-VII
+        {"open_road", 128, 60, {0, 7, 9, 5}, false, 10},   // C major, I-V-vi-IV
     };
     std::filesystem::create_directories(argv[1]);
     for (const Track& t : tracks) {

@@ -15,7 +15,9 @@ std::map<std::string, ComponentAction, std::less<>>& Actions() {
 }
 }  // namespace
 
-void ComponentRegistry::AddAction(std::string name, ComponentAction a) { Actions().insert_or_assign(std::move(name), a); }
+void ComponentRegistry::AddAction(std::string name, ComponentAction a) {
+    Actions().insert_or_assign(std::move(name), a);
+}
 
 const ComponentAction* ComponentRegistry::FindAction(std::string_view qualifiedName) {
     auto it = Actions().find(qualifiedName);
@@ -24,8 +26,7 @@ const ComponentAction* ComponentRegistry::FindAction(std::string_view qualifiedN
 
 void ComponentRegistry::Add(std::string name, ComponentFactory f) {
     auto [it, inserted] = Table().emplace(name, f);
-    if (!inserted && it->second.type != f.type)
-        throw std::logic_error("two component types registered as " + name);
+    if (!inserted && it->second.type != f.type) throw std::logic_error("two component types registered as " + name);
 }
 
 const ComponentFactory* ComponentRegistry::Find(std::string_view name) {

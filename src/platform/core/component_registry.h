@@ -64,7 +64,7 @@ private:
 
 // Lets scene files bind a button to T::Method ("T.Method", T by its bare name). Use it in the
 // type's .cpp, inside the type's namespace; T may be a base type (an abstract window, say).
-#define CD_REGISTER_ACTION(T, Method)                                                          \
+#define CD_REGISTER_ACTION(T, Method)                                        \
     [[maybe_unused]] static const bool cd_action_registered_##T##_##Method = \
         ::cd::ComponentRegistry::RegisterAction<T, &T::Method>(#T, #Method)
 

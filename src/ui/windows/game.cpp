@@ -75,7 +75,8 @@ void Game::UpdateStats(::Game::CollectableObject*) {
     SetText(cash, cd::Culture::Current().Format(profile.Money(), "N0"));
     ::Game::City& city = profile.CurrentCity();
     auto data = city.CityData();
-    if (!data) throw std::runtime_error(fmt::format("no configuration for the current city {}", profile.CurrentCityId()));
+    if (!data)
+        throw std::runtime_error(fmt::format("no configuration for the current city {}", profile.CurrentCityId()));
     SetText(cams, Count(city.CamsCollected(), data->CamsCount()));
     SetText(cars, Count(city.CarCollected(), data->CarCollectables()));
     SetText(maps, Count(city.MapCollected(), data->MapCollectables()));
@@ -131,7 +132,8 @@ void Game::Exit(cd::Button* sender) {
 
 void Game::OnMenuClicked() {
     // Leaving the room is online play's to add with its networking service.
-    cd::Analytics::CustomEvent(fmt::format("FreeRide map {}: Garage", ::Game::GameData::CurrentProfile().CurrentCityId()));
+    cd::Analytics::CustomEvent(
+        fmt::format("FreeRide map {}: Garage", ::Game::GameData::CurrentProfile().CurrentCityId()));
     cd::Time::SetTimeScale(1.0f);
     // The pause overlay paused the audio; the menu must not stay silent.
     cd::AudioListener::SetPause(false);

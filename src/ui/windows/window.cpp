@@ -54,8 +54,7 @@ Window* Window::ShowWindow(UI::Windows::WindowType next) {
     // A window whose scene was unloaded reads as absent here, so there is nothing to hide.
     if (Window* current = g_currentWindow.get()) current->Hide();
     Window* w = GetWindow(next);
-    if (!w)
-        throw std::logic_error("no " + std::string(ToString(next)) + " window in the loaded scenes");
+    if (!w) throw std::logic_error("no " + std::string(ToString(next)) + " window in the loaded scenes");
     g_currentWindow = w;
     w->Show();
     OnChange.Invoke(w);

@@ -7,8 +7,8 @@
 namespace UI::Windows {
 namespace {
 
-constexpr std::array<std::string_view, 8> kNames = {"Map",    "Garage", "Settings",      "Shop",
-                                                     "Game", "Career", "ModeSelection", "Multiplayer"};
+constexpr std::array<std::string_view, 8> kNames = {"Map",  "Garage", "Settings",      "Shop",
+                                                    "Game", "Career", "ModeSelection", "Multiplayer"};
 
 }  // namespace
 

@@ -1,5 +1,3 @@
-#include "ui/windows/settings/settings_switcher.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +7,7 @@
 #include "platform/render/quality_settings.h"
 #include "platform/ui/event_system.h"
 #include "ui/windows/menu_fixture.h"
+#include "ui/windows/settings/settings_switcher.h"
 
 namespace cd::test {
 namespace {

@@ -1,8 +1,7 @@
-#include "ui/windows/shop/shop_pop_up.h"
-
 #include <gtest/gtest.h>
 
 #include "ui/windows/menu_fixture.h"
+#include "ui/windows/shop/shop_pop_up.h"
 #include "ui/windows/shop/shop_window.h"
 
 namespace cd::test {

@@ -84,8 +84,10 @@ TEST_F(MenuWindows, EveryWindowShowsItsCounterAndHighlightsItsSection) {
         EXPECT_EQ(ActiveAt("Navigation/MapCollectables"), c.mapCounter) << name;
         EXPECT_EQ(ActiveAt("Navigation/CarCollectables"), c.carCounter) << name;
         std::vector<std::string> lit;
-        for (auto [button, label] : {std::pair{&nav->garage, "garage"}, {&nav->modeselection, "modeselection"},
-                                     {&nav->settings, "settings"}, {&nav->shop, "shop"}}) {
+        for (auto [button, label] : {std::pair{&nav->garage, "garage"},
+                                     {&nav->modeselection, "modeselection"},
+                                     {&nav->settings, "settings"},
+                                     {&nav->shop, "shop"}}) {
             bool on = (*button)->Item().IsActive();
             EXPECT_EQ(on, std::string(label) == c.highlighted) << name << ": " << label;
             // The pictures follow the flag.
