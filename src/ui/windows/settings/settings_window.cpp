@@ -6,8 +6,4 @@ namespace UI::Windows::Settings {
 
 CD_REGISTER_COMPONENT(SettingsWindow);
 
-void SettingsWindow::OnShow() {
-    if (profile) profile->UpdateInfo();
-}
-
 }  // namespace UI::Windows::Settings

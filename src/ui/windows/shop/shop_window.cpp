@@ -6,8 +6,4 @@ namespace UI::Windows::Shop {
 
 CD_REGISTER_COMPONENT(ShopWindow);
 
-void ShopWindow::OnShow() {
-    if (profile) profile->UpdateInfo();
-}
-
 }  // namespace UI::Windows::Shop
