@@ -38,7 +38,7 @@ protected:
         buttonObject = Widget("Button", window, {400, 300}, {200, 100});
         buttonObject->AddComponent<Image>();
         button = buttonObject->AddComponent<Button>();
-        button->onClick.Subscribe([this] { ++clicks; });
+        button->onClick.SubscribeUnowned([this] { ++clicks; });
         label = GameObject::Create("Label", buttonObject)->AddComponent<Text>();
         label->SetText("Go");
     }
@@ -116,7 +116,7 @@ TEST_F(EventSystemTest, ANonInteractableButtonSwallowsTheTapAndAFailingListenerI
     EXPECT_EQ(r.button, button);
     EXPECT_FALSE(r.clicked);
     button->SetInteractable(true);
-    button->onClick.Subscribe([]() { throw std::runtime_error("broken listener"); });
+    button->onClick.SubscribeUnowned([]() { throw std::runtime_error("broken listener"); });
     EXPECT_NO_THROW(EventSystem::Tap({400, 300}));
     EXPECT_EQ(clicks, 1);
 }
@@ -144,9 +144,9 @@ TEST_F(EventSystemTest, APressSetsASliderByWhereItLandsAndADragReachesItsArea) {
     auto* area = surface->AddComponent<DragArea>();
     glm::vec2 moved{0};
     int begun = 0, ended = 0;
-    area->onBeginDrag.Subscribe([&] { ++begun; });
-    area->onDrag.Subscribe([&](glm::vec2 d) { moved += d; });
-    area->onEndDrag.Subscribe([&] { ++ended; });
+    area->onBeginDrag.SubscribeUnowned([&] { ++begun; });
+    area->onDrag.SubscribeUnowned([&](glm::vec2 d) { moved += d; });
+    area->onEndDrag.SubscribeUnowned([&] { ++ended; });
     EXPECT_EQ(EventSystem::Drag({1000, 800}, {0, 120}), area);
     EXPECT_EQ(begun, 1);
     EXPECT_EQ(ended, 1);

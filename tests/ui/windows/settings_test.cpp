@@ -60,7 +60,7 @@ TEST_F(SettingsRows, ArrowsWrapBothWaysAndOnlyApplyStores) {
 TEST_F(SettingsRows, TheLanguageIsSwitchedOnlyWhenItDiffers) {
     OpenSettings();
     int switches = 0;
-    Localizator::OnLanguageChange.Subscribe([&] { ++switches; });
+    Localizator::OnLanguageChange.SubscribeUnowned([&] { ++switches; });
     Press("Language", "Apply");
     EXPECT_EQ(Preferences::GetInt("sLang", -1), 0);
     EXPECT_EQ(switches, 0) << "English is in use already";

@@ -12,7 +12,7 @@ using UI::Windows::Shop::ShopPopUp;
 TEST(ShopPopUpAlone, HideRaisesOnHideWithNoPopUpAndShowDoesNothingWhileItsObjectIsOff) {
     Engine engine;
     int hidden = 0;
-    ShopPopUp::OnHide.Subscribe([&] { ++hidden; });
+    ShopPopUp::OnHide.SubscribeUnowned([&] { ++hidden; });
     ShopPopUp::Hide();
     EXPECT_EQ(hidden, 1) << "waiting listeners still hear of it";
 
@@ -33,7 +33,7 @@ class ShopInMenu : public MenuTest {};
 TEST_F(ShopInMenu, TheCloseButtonHidesThePopUpAndTheShopRefreshesItsPanelOnEveryVisit) {
     LoadMenu();
     int hidden = 0;
-    ShopPopUp::OnHide.Subscribe([&] { ++hidden; });
+    ShopPopUp::OnHide.SubscribeUnowned([&] { ++hidden; });
     ShopPopUp::Show();
     EXPECT_TRUE(ShopPopUp::IsShown());
     EXPECT_TRUE(At("ShopPopUp/Panel/Close")->GetComponent<Button>()->Click());

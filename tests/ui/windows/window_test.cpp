@@ -43,7 +43,7 @@ TEST(WindowFramework, ShowingTheCurrentWindowHidesAndShowsItAgainAndOtherTypesNe
     auto* w = go->AddComponent<NotingWindow>();
     EXPECT_FALSE(w->IsShown()) << "a window starts hidden";
     std::vector<Window*> changes;
-    Window::OnChange.Subscribe([&](Window* shown) { changes.push_back(shown); });
+    Window::OnChange.SubscribeUnowned([&](Window* shown) { changes.push_back(shown); });
 
     EXPECT_EQ(Window::ShowWindow(WindowType::Shop), w);
     EXPECT_TRUE(w->IsShown());
@@ -132,7 +132,7 @@ TEST_F(MenuWindows, ASectionButtonTappedAgainReShowsItsWindowAndAsksForAnInterst
     auto* timer = timerObject->AddComponent<InterstitialTimer>();
     timer->time = timer->timer + 1;  // the period has passed
     std::vector<Window*> changes;
-    Window::OnChange.Subscribe([&](Window* w) { changes.push_back(w); });
+    Window::OnChange.SubscribeUnowned([&](Window* w) { changes.push_back(w); });
     GameObject* garageButton = At("Navigation/Sections/Garage");
     auto r = EventSystem::Tap(EventSystem::Centre(EventSystem::ScreenRect(*garageButton)));
     EXPECT_TRUE(r.clicked);
