@@ -13,11 +13,11 @@
 #include "app/free_ride.h"
 #include "app/scripted_player.h"
 #include "game/game_data.h"
-#include "localization/localizator.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/scene_manager.h"
+#include "localization/localizator.h"
 #include "platform/device/device.h"
 #include "platform/device/system_language.h"
 #include "platform/io/preferences.h"
@@ -142,7 +142,8 @@ int Run(const RunOptions& o) {
     std::cout << fmt::format("citydrive ran {} frames ({:.2f} s of game time)\n", engine.time().frameCount,
                              engine.time().time);
     std::cout << "scenes loaded: ";
-    for (size_t i = 0; i < engine.loadHistory().size(); ++i) std::cout << (i ? ", " : "") << engine.loadHistory()[i];
+    for (size_t i = 0; i < engine.loadHistory().size(); ++i)
+        std::cout << (i ? ", " : "") << engine.loadHistory()[i];
     std::cout << "\nactive scene: " << summary["activeScene"].get<std::string>() << "\n";
     std::cout << "objects: " << objects << "\n";
     std::cout << "language: " << summary["language"].get<std::string>() << "\n";
@@ -181,8 +182,7 @@ void AddRunCommand(CLI::App& app) {
     run->add_option("--age-answer", opts->ageAnswer, "How the player answers the age question: yes, no or none")
         ->check(CLI::IsMember({"yes", "no", "none"}));
     run->add_option("--ads-settings", opts->adsSettings, "JSON file of the advertising stand-in's behaviour");
-    run->add_option("--system-language", opts->systemLanguage,
-                    "The device language, e.g. Russian (default: from the locale)");
+    run->add_option("--system-language", opts->systemLanguage, "The device language, e.g. Russian (default: from the locale)");
     run->add_option("--free-ride", opts->freeRide,
                     "Once the menu is up, enter city ID for free ride and let an autopilot drive through it "
                     "(runs until it is done unless --frames or --seconds say otherwise)")
