@@ -48,7 +48,13 @@ bool ScriptedPlayer::BeforeFrame() {
             tappedSomething_ = false;
             if (step.kind == PlayStep::Kind::Autopilot) autopilot_.emplace();
         }
-        Status s = Play(step, Now() - started_);
+        Status s;
+        try {
+            s = Play(step, Now() - started_);
+        } catch (const std::exception& e) {
+            // A step the game could not take fails like any other, with the screen it left.
+            s = Fail(e.what());
+        }
         if (s == Status::Running) return true;
         if (s == Status::Failed) {
             Finish(false);

@@ -117,6 +117,9 @@ TEST_F(MenuWindows, AMoneyChangeRefreshesAllThreeCountersWithTheCulturesDigitGro
     EXPECT_EQ(TextAt("Navigation/MapCollectables/Value"), "12,345");
     EXPECT_EQ(TextAt("Navigation/CarCollectables/Value"), "1,000");
     EXPECT_EQ(Profile().OnChange.ListenerCount(), 2u) << "the save and the bar, once each";
+    Culture::SetCurrent(Culture::Russian());
+    Profile().SetMoney(9876543);
+    EXPECT_EQ(TextAt("Navigation/Money/Value"), "9\u00a0876\u00a0543");
 
     // Leaving the menu unsubscribes the bar: nothing is left to call into a destroyed scene.
     SceneManager::RegisterScene("Empty", [](Scene&) {});
