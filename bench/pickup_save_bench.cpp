@@ -115,7 +115,7 @@ void BM_PickUpFrame(benchmark::State& state) {
             auto start = Clock::now();
             engine.Step();
             auto stepped = Clock::now();
-            Preferences::Save();  // the writes the frame asked for are on disk when this returns
+            Preferences::WaitForWrites();  // the writes the frame asked for are on disk when this returns
             auto onDisk = Clock::now();
             state.SetIterationTime(std::chrono::duration<double>(stepped - start).count());
             if (collected != before + 1) {

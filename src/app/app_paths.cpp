@@ -32,8 +32,8 @@ std::filesystem::path ResolveDataDir(const std::string& given) {
 
 std::filesystem::path PreferencesFile(const std::filesystem::path& dataDir) { return dataDir / "prefs.json"; }
 
-void UsePreferencesIn(const std::filesystem::path& dataDir) {
-    Preferences::Use(std::make_shared<PreferencesStore>(PreferencesFile(dataDir)));
+void UsePreferencesIn(const std::filesystem::path& dataDir, PreferencesStore::Access access) {
+    Preferences::Use(std::make_shared<PreferencesStore>(PreferencesFile(dataDir), nullptr, access));
 }
 
 }  // namespace cd::app

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/io/preferences_store.h"
+
 namespace cd::app {
 
 // The built-in resources: the folder given, else the installed copy beside the binary, else the
@@ -17,6 +19,7 @@ std::filesystem::path ResolveDataDir(const std::string& given);
 std::filesystem::path PreferencesFile(const std::filesystem::path& dataDir);
 
 // Installs the file-backed preferences store of the data folder for this run.
-void UsePreferencesIn(const std::filesystem::path& dataDir);
+void UsePreferencesIn(const std::filesystem::path& dataDir,
+                      PreferencesStore::Access access = PreferencesStore::Access::ReadWrite);
 
 }  // namespace cd::app

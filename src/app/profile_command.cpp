@@ -13,6 +13,7 @@
 #include "game/game_data.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/io/folder_lock.h"
 #include "platform/io/preferences.h"
 #include "utils/configs/config_loader.h"
 
@@ -37,7 +38,9 @@ struct Session {
         eo.resources = ResolveResources(o.resources);
         return eo;
     }
-    void OpenStore() { UsePreferencesIn(dataDir); }
+    void OpenStore(PreferencesStore::Access access = PreferencesStore::Access::ReadWrite) {
+        UsePreferencesIn(dataDir, access);
+    }
 
     Engine engine;
     std::filesystem::path dataDir;
@@ -50,16 +53,30 @@ std::string RaceTime(float seconds) {
     return fmt::format("{}:{:05.2f}", minutes, seconds - 60.f * static_cast<float>(minutes));
 }
 
+// One line on what the load of a damaged store found, or "" when it read cleanly.
+std::string Damage(const std::filesystem::path& file, const PreferencesStore::LoadReport& loaded) {
+    if (!loaded.Damaged()) return "";
+    std::string what = loaded.failure;
+    for (const auto& p : loaded.problems) what += (what.empty() ? "" : "; ") + p;
+    return fmt::format("The preferences file {} is damaged ({}). {}", file.string(), what,
+                       loaded.nothingRead ? "Nothing in it can be read: the game will set it aside and start anew."
+                                          : "The game will keep every entry that reads and set the file aside.");
+}
+
 int Show(const ProfileOptions& o) {
     Session s(o);
-    s.OpenStore();
+    // Looking changes nothing on disk, and needs no lock: the game may be running.
+    s.OpenStore(PreferencesStore::Access::ReadOnly);
+    const std::string damage = Damage(s.file, Preferences::Store().Loaded());
+    if (!damage.empty()) std::cerr << damage << "\n";
     const bool stored = Preferences::HasKey(Game::GameData::key);
     const std::string text = Preferences::GetString(Game::GameData::key);
     if (o.raw) {
         std::cout << text << std::flush;
-        return 0;
+        return damage.empty() ? 0 : 1;
     }
-    int rc = 0;
+    if (Preferences::Store().Loaded().nothingRead) return 1;
+    int rc = damage.empty() ? 0 : 1;
     if (!stored) {
         std::cout << "No profile stored in " << s.file.string() << " (the game starts a new one).\n";
     } else {
@@ -91,7 +108,17 @@ int Reset(const ProfileOptions& o) {
                   << ". Run again with --yes to do it.\n";
         return 1;
     }
+    std::string lockError;
+    auto lock = FolderLock::TryLock(s.dataDir, lockError);
+    if (!lock) {
+        std::cerr << "Not resetting: " << lockError << ".\n";
+        return 1;
+    }
     s.OpenStore();
+    if (const auto& failure = Preferences::Store().Loaded().failure; !failure.empty()) {
+        std::cerr << "Not resetting: the preferences file " << s.file.string() << " " << failure << ".\n";
+        return 1;
+    }
     // Every career result in the store, also of tracks the resources no longer have.
     static const std::regex trackKey(R"(track_-?[0-9]+_(best_time|complete))");
     std::vector<std::string> keys;
@@ -101,8 +128,9 @@ int Reset(const ProfileOptions& o) {
     const bool hadProfile = Preferences::HasKey(Game::GameData::key);
     if (hadProfile) Preferences::DeleteKey(Game::GameData::key);
     for (auto& k : keys) Preferences::DeleteKey(k);
-    if (!Preferences::Save()) {
-        std::cerr << "Could not write " << s.file.string() << "; nothing was reset.\n";
+    if (!Preferences::SaveAndWait()) {
+        std::cerr << "Could not write " << s.file.string() << " (" << Preferences::Store().LastWriteError()
+                  << "); nothing was reset.\n";
         return 1;
     }
     if (!hadProfile && keys.empty())

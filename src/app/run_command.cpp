@@ -20,6 +20,7 @@
 #include "localization/localizator.h"
 #include "platform/device/device.h"
 #include "platform/device/system_language.h"
+#include "platform/io/folder_lock.h"
 #include "platform/io/preferences.h"
 #include "platform/services/ad_service.h"
 #include "platform/ui/button.h"
@@ -69,8 +70,14 @@ int Run(const RunOptions& o) {
         std::cerr << "no resources folder at " << eo.resources << "\n";
         return 2;
     }
+    std::unique_ptr<FolderLock> lock;  // released after the engine, whose end writes the last save
     Engine engine(eo);
     std::filesystem::path dataDir = ResolveDataDir(o.dataDir);
+    std::string lockError;
+    if (!(lock = FolderLock::TryLock(dataDir, lockError))) {
+        std::cerr << "cannot run on the data folder: " << lockError << "\n";
+        return 1;
+    }
     UsePreferencesIn(dataDir);
     if (!o.adsSettings.empty()) {
         try {
@@ -118,7 +125,7 @@ int Run(const RunOptions& o) {
     }
 
     // Settings written during the run without a flush of their own reach the disk now.
-    Preferences::Save();
+    Preferences::SaveAndWait();
 
     nlohmann::json summary = {
         {"frames", engine.time().frameCount},

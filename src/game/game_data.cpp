@@ -49,8 +49,8 @@ State& Loaded() {
 PlayerProfile& GameData::CurrentProfile() { return *Loaded().currentProfile; }
 
 void GameData::Save() {
-    std::string text = cd::ToJson(*Loaded().currentProfile);
-    cd::Preferences::SetString(key, text);
+    // Serialised when the store next needs the text: the saves of one frame make it once.
+    cd::Preferences::SetStringLazily(key, [profile = Loaded().currentProfile] { return cd::ToJson(*profile); });
     cd::Preferences::Save();
 }
 

@@ -16,7 +16,9 @@ public:
 
     static PlayerProfile& CurrentProfile();
     // Writes the whole profile under "Profile" and flushes the preferences store, which also
-    // carries the other preferences set since the last flush.
+    // carries the other preferences set since the last flush. Inside a frame both happen once at
+    // the end of the frame, however many saves the frame makes; the disk write itself runs on
+    // the store's writer thread (Preferences::Save).
     static void Save();
 
     // The menu window to open after a city scene. In memory only.

@@ -44,7 +44,7 @@ TEST(TrackData, SettingAResultDoesNotFlushTheStore) {
     cd::Preferences::Use(std::make_shared<cd::PreferencesStore>(file));
     ConfigLoader::Load<TrackData>(1)->SetComplete(1);
     EXPECT_FALSE(std::filesystem::exists(file));
-    cd::Preferences::Save();
+    ASSERT_TRUE(cd::Preferences::SaveAndWait());
     EXPECT_EQ(cd::PreferencesStore(file).GetInt("track_1_complete"), 1);
 }
 

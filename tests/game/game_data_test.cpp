@@ -63,6 +63,7 @@ TEST_F(GameDataTest, ASaveFlushesTheWholeStoreWithTheTrackResults) {
     Preferences::Use(std::make_shared<PreferencesStore>(file));
     Utils::Configs::ConfigLoader::Load<Configs::TrackData>(0)->SetComplete(1);
     GameData::CurrentProfile().SetCurrentCarId(1);
+    ASSERT_TRUE(Preferences::WaitForWrites());
     PreferencesStore reread(file);
     EXPECT_EQ(reread.GetInt("track_0_complete"), 1);
     EXPECT_THAT(reread.GetString("Profile"), ::testing::HasSubstr(R"("currentCarId":1)"));

@@ -63,6 +63,12 @@ void Engine::AdvanceTime() {
 }
 
 void Engine::Step() {
+    struct InFrame {
+        bool& flag;
+        bool before;
+        explicit InFrame(bool& f) : flag(f), before(f) { flag = true; }
+        ~InFrame() { flag = before; }
+    } inFrame(inFrame_);
     AdvanceTime();
 
     phase_ = FramePhase::Completions;

@@ -64,6 +64,8 @@ public:
     TimeState& time() { return time_; }
     const EngineOptions& options() const { return options_; }
     FramePhase phase() const { return phase_; }
+    // True while Step runs: work asked for now can wait for the end of the frame.
+    bool InFrame() const { return inFrame_; }
 
     // Runs fn in the completion phase of the next frame. Safe to call from any thread.
     void Post(std::function<void()> fn);
@@ -168,6 +170,7 @@ private:
     EngineOptions options_;
     TimeState time_;
     FramePhase phase_ = FramePhase::Completions;
+    bool inFrame_ = false;
     uint64_t seq_ = 0;
 
     CallbackList updates_, lateUpdates_, fixedUpdates_;

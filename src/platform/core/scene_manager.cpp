@@ -8,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/core/scene_file.h"
+#include "platform/io/preferences.h"
 
 namespace cd {
 
@@ -58,6 +59,8 @@ std::string SceneManager::Activate(Load& load) {
     }
     if (load.mode == LoadSceneMode::Single) {
         while (!e.scenes().empty()) e.UnloadScene(e.scenes().back().get());
+        // What was won in the scene left is on disk before the next one starts.
+        Preferences::WaitForWrites();
     }
     Scene* scene = e.CreateScene(load.name);
     if (load.mode == LoadSceneMode::Single || !e.activeScene()) e.SetActiveScene(scene);

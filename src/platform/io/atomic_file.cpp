@@ -5,35 +5,71 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
+#include <system_error>
 
 namespace cd {
 namespace {
+
+constexpr std::string_view kTempMark = ".tmp";
+constexpr size_t kSuffixLength = 8;
+constexpr std::string_view kSuffixChars = "0123456789abcdefghijklmnopqrstuvwxyz";
 
 std::string Failure(std::string_view step, const std::filesystem::path& path, int err) {
     return fmt::format("{} {}: {}", step, path.string(), std::strerror(err));
 }
 
-}  // namespace
-
-std::filesystem::path AtomicFile::TempPathFor(const std::filesystem::path& file) {
+std::filesystem::path FreshTempPath(const std::filesystem::path& file) {
+    // Per thread: the preferences writer and the main thread may both write files.
+    thread_local std::mt19937_64 rng{std::random_device{}()};
+    std::string suffix(kSuffixLength, '0');
+    for (char& c : suffix) c = kSuffixChars[rng() % kSuffixChars.size()];
     std::filesystem::path tmp = file;
-    tmp += ".tmp";
+    tmp += fmt::format("{}-{}", kTempMark, suffix);
     return tmp;
 }
 
-bool AtomicFile::Write(const std::filesystem::path& file, std::string_view data, FileOps& ops, std::string* error) {
-    const std::filesystem::path tmp = TempPathFor(file);
-    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    std::string reason;
+}  // namespace
 
-    // A leftover temporary file from a killed run is simply truncated.
-    int fd;
-    do {
-        fd = ops.Open(tmp, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    } while (fd < 0 && errno == EINTR);
+bool AtomicFile::IsTemporaryOf(const std::filesystem::path& file, const std::filesystem::path& candidate) {
+    if (candidate.parent_path() != file.parent_path()) return false;
+    const std::string base = file.filename().string() + std::string(kTempMark);
+    const std::string name = candidate.filename().string();
+    if (name == base) return true;
+    if (name.size() != base.size() + 1 + kSuffixLength || name.compare(0, base.size(), base) != 0 ||
+        name[base.size()] != '-')
+        return false;
+    return name.find_first_not_of(kSuffixChars, base.size() + 1) == std::string::npos;
+}
+
+void AtomicFile::RemoveLeftovers(const std::filesystem::path& file, FileOps& ops) {
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::filesystem::path candidate = file.parent_path() / it->path().filename();
+        if (!IsTemporaryOf(file, candidate)) continue;
+        std::error_code statusError;
+        if (std::filesystem::symlink_status(it->path(), statusError).type() == std::filesystem::file_type::regular)
+            ops.Unlink(it->path());
+    }
+}
+
+bool AtomicFile::Write(const std::filesystem::path& file, std::string_view data, FileOps& ops, std::string* error) {
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+
+    // A name that is taken (by a leftover, or by anything at all) is simply passed over.
+    std::filesystem::path tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = FreshTempPath(file);
+        do {
+            fd = ops.Open(tmp, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         if (error) *error = Failure("create", tmp, errno);
-        ops.Unlink(tmp);  // a leftover from a killed run, if that is what is in the way
         return false;
     }
 

@@ -15,11 +15,18 @@ class AtomicFile {
 public:
     // On failure returns false with a readable reason in `error`; the old file is untouched unless
     // the failure is the last step (the folder sync), when the new content is already in place.
-    // The temporary file never outlives the call.
+    // Each call writes to a fresh temporary name of its own ("<file>.tmp-" and 8 letters or
+    // digits), created exclusively, so whatever else sits next to the file never gets in the
+    // way; the temporary file never outlives the call.
     static bool Write(const std::filesystem::path& file, std::string_view data, FileOps& ops, std::string* error);
 
-    // Where Write puts the new content before the rename.
-    static std::filesystem::path TempPathFor(const std::filesystem::path& file);
+    // True when `candidate` has the name of one of Write's temporary files for `file` (also the
+    // single "<file>.tmp" that older versions used).
+    static bool IsTemporaryOf(const std::filesystem::path& file, const std::filesystem::path& candidate);
+
+    // Deletes the temporary files a killed write left next to `file`: regular files of that
+    // pattern only, so a folder or a link of the same name stays.
+    static void RemoveLeftovers(const std::filesystem::path& file, FileOps& ops);
 };
 
 }  // namespace cd

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,7 +11,8 @@ namespace cd {
 
 // The preferences the game's code reads and writes. Every run starts with a fresh in-memory
 // store; the application installs the file-backed one at start-up with Use.
-// Writes stay in memory until Save, which the profile save calls and which writes the whole store.
+// Writes stay in memory until Save, which the profile save calls and which writes the whole store
+// on the store's writer thread.
 class Preferences {
 public:
     static PreferencesStore& Store();
@@ -23,6 +25,8 @@ public:
     static void SetString(std::string_view key, std::string_view value);
     static void SetInt(std::string_view key, int value);
     static void SetFloat(std::string_view key, float value);
+    // A text made when the store next needs it: see PreferencesStore::SetStringLazily.
+    static void SetStringLazily(std::string_view key, std::function<std::string()> make);
 
     // Stored as the integer 1 or 0; true exactly when the stored integer is 1, `def` when the key
     // is absent or holds no integer.
@@ -33,8 +37,15 @@ public:
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
 
-    // Flushes the whole store; false (and logged) when it could not be written.
-    static bool Save();
+    // Has the whole store written, without waiting for the disk. Inside a frame the flush happens
+    // once, at the end of the frame, however often it is asked for; outside a frame, at once.
+    // A failed write is logged and tried again by the next save.
+    static void Save();
+    // Waits until what Save asked for is on disk; false (and logged) when the write failed.
+    // Leaving a scene and the end of a run wait here.
+    static bool WaitForWrites();
+    // Save, at once, then WaitForWrites: for commands that must know.
+    static bool SaveAndWait();
 };
 
 }  // namespace cd

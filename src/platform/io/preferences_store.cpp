@@ -10,44 +10,40 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/core/json_fast_reader.h"
+#include "platform/core/json_writer.h"
 #include "platform/core/log.h"
-#include "platform/io/atomic_file.h"
 #include "platform/core/utf8.h"
+#include "platform/io/atomic_file.h"
 
 namespace cd {
 namespace {
 
-using nlohmann::json;
-
 // The file: {"entries":{"<key>":{"<type>":<value>},...},"version":1}, one entry object per key whose
 // single member names the type: "text" (a JSON string), "bytes" (a text that is not valid UTF-8, each
 // byte stored as the code point of the same number, so any bytes survive and the file stays valid
-// JSON), "int" (a 32-bit integer) or "float" (a number, or "nan", "inf", "-inf").
+// JSON), "int" (a 32-bit integer) or "float" (a number, or "nan", "inf", "-inf"). Keys in byte
+// order, no white space, one line.
 constexpr int kFormatVersion = 1;
 
-std::string BytesToCodePoints(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 2);
+void AppendBytesAsCodePoints(std::string& out, std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size() * 2);
     for (unsigned char b : bytes) {
         if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
+            text.push_back(static_cast<char>(b));
         } else {
-            out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-            out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+            text.push_back(static_cast<char>(0xC0 | (b >> 6)));
+            text.push_back(static_cast<char>(0x80 | (b & 0x3F)));
         }
     }
-    return out;
+    AppendJsonString(out, text);
 }
 
-struct BadShape : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-std::string CodePointsToBytes(const std::string& text, const std::string& key) {
-    std::string out;
+// False when a character is above U+00FF, which no byte gives.
+bool CodePointsToBytes(const std::string& text, std::string& out) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
@@ -57,63 +53,199 @@ std::string CodePointsToBytes(const std::string& text, const std::string& key) {
             auto next = static_cast<unsigned char>(text[++i]);
             out.push_back(static_cast<char>(((c & 0x1F) << 6) | (next & 0x3F)));
         } else {
-            throw BadShape(fmt::format("\"{}\" holds a character above U+00FF in its bytes", key));
+            return false;
         }
     }
+    return true;
+}
+
+void AppendFloat(std::string& out, float f) {
+    // JSON has no NaN or infinity.
+    if (std::isnan(f)) {
+        out += "\"nan\"";
+    } else if (std::isinf(f)) {
+        out += f > 0 ? "\"inf\"" : "\"-inf\"";
+    } else {
+        // As a double, so the text reads back to the same float through a double, whoever reads it.
+        size_t start = out.size();
+        fmt::format_to(std::back_inserter(out), "{}", static_cast<double>(f));
+        if (out.find_first_of(".e", start) == std::string::npos) out += ".0";
+    }
+}
+
+template <class Values>
+std::string SerializeValues(const Values& values) {
+    size_t size = 32;
+    for (const auto& [key, value] : values) {
+        size += key.size() + 16;
+        if (auto* s = std::get_if<std::string>(&value)) size += s->size() + s->size() / 8;
+    }
+    std::string out;
+    out.reserve(size);
+    out += "{\"entries\":{";
+    bool first = true;
+    for (const auto& [key, value] : values) {
+        if (!first) out += ',';
+        first = false;
+        AppendJsonString(out, key);
+        if (auto* s = std::get_if<std::string>(&value)) {
+            if (IsValidUtf8(*s)) {
+                out += ":{\"text\":";
+                AppendJsonString(out, *s);
+            } else {
+                out += ":{\"bytes\":";
+                AppendBytesAsCodePoints(out, *s);
+            }
+        } else if (auto* n = std::get_if<int>(&value)) {
+            fmt::format_to(std::back_inserter(out), ":{{\"int\":{}", *n);
+        } else {
+            out += ":{\"float\":";
+            AppendFloat(out, std::get<float>(value));
+        }
+        out += '}';
+    }
+    fmt::format_to(std::back_inserter(out), "}},\"version\":{}}}\n", kFormatVersion);
     return out;
 }
 
-int ReadInt(const json& v, const std::string& key) {
-    bool inRange = false;
-    if (v.is_number_unsigned()) {
-        inRange = v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
-    } else if (v.is_number_integer()) {
-        auto n = v.get<std::int64_t>();
-        inRange = n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max();
-    }
-    if (!inRange) throw BadShape(fmt::format("\"{}\" is not a 32-bit integer", key));
-    return static_cast<int>(v.get<std::int64_t>());
+// The key as it appears in the file, quoted, so a key with a line break stays on one log line.
+std::string Quoted(std::string_view key) {
+    std::string out;
+    AppendJsonString(out, key);
+    return out;
 }
 
-float ReadFloat(const json& v, const std::string& key) {
-    if (v.is_string()) {
-        const auto& s = v.get_ref<const std::string&>();
-        if (s == "nan") return std::numeric_limits<float>::quiet_NaN();
-        if (s == "inf") return std::numeric_limits<float>::infinity();
-        if (s == "-inf") return -std::numeric_limits<float>::infinity();
-    } else if (v.is_number()) {
-        double d = v.get<double>();
-        if (std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max()) return static_cast<float>(d);
-    }
-    throw BadShape(fmt::format("\"{}\" is not a float", key));
+using Number = JsonPull::Number;
+
+std::optional<int> IntOf(const Number& n) {
+    if (n.type == Number::Type::Unsigned && n.u <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+        return static_cast<int>(n.u);
+    if (n.type == Number::Type::Integer && n.i >= std::numeric_limits<int>::min()) return static_cast<int>(n.i);
+    return std::nullopt;
 }
 
-template <class Map>
-void ParseInto(const std::string& text, Map& values) {
-    json doc = json::parse(text);
-    if (!doc.is_object()) throw BadShape("not a JSON object");
-    auto version = doc.find("version");
-    if (version == doc.end() || !version->is_number_integer() || version->get<std::int64_t>() != kFormatVersion)
-        throw BadShape("unknown format version");
-    auto entries = doc.find("entries");
-    if (entries == doc.end() || !entries->is_object()) throw BadShape("no entries object");
-    for (auto& [key, entry] : entries->items()) {
-        if (!entry.is_object() || entry.size() != 1)
-            throw BadShape(fmt::format("\"{}\" is not an object with one typed value", key));
-        const auto only = entry.begin();
-        const std::string& type = only.key();
-        const json& v = only.value();
-        if (type == "text" && v.is_string()) {
-            values.emplace(key, v.template get<std::string>());
-        } else if (type == "bytes" && v.is_string()) {
-            values.emplace(key, CodePointsToBytes(v.template get_ref<const std::string&>(), key));
-        } else if (type == "int") {
-            values.emplace(key, ReadInt(v, key));
-        } else if (type == "float") {
-            values.emplace(key, ReadFloat(v, key));
+std::optional<float> FloatOf(const Number& n) {
+    double d = n.type == Number::Type::Unsigned  ? static_cast<double>(n.u)
+               : n.type == Number::Type::Integer ? static_cast<double>(n.i)
+                                                 : n.d;
+    if (std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max()) return static_cast<float>(d);
+    return std::nullopt;
+}
+
+// Reads the one typed value of an entry; nullopt (the value consumed) with the reason when it does
+// not read as its type says.
+template <class Value>
+std::optional<Value> ReadTyped(JsonPull& p, const std::string& type, std::string& why) {
+    const JsonPull::Kind kind = p.Peek();
+    if (type == "text" && kind == JsonPull::Kind::String) {
+        std::string s;
+        p.ReadString(s);
+        return Value(std::move(s));
+    }
+    if (type == "bytes" && kind == JsonPull::Kind::String) {
+        std::string s, bytes;
+        p.ReadString(s);
+        if (CodePointsToBytes(s, bytes)) return Value(std::move(bytes));
+        why = "holds a character above U+00FF in its bytes";
+        return std::nullopt;
+    }
+    if (type == "int" && kind == JsonPull::Kind::Number) {
+        if (auto n = IntOf(p.ReadNumber())) return Value(*n);
+        why = "is not a 32-bit integer";
+        return std::nullopt;
+    }
+    if (type == "float" && (kind == JsonPull::Kind::Number || kind == JsonPull::Kind::String)) {
+        if (kind == JsonPull::Kind::Number) {
+            if (auto f = FloatOf(p.ReadNumber())) return Value(*f);
         } else {
-            throw BadShape(fmt::format("\"{}\" has an unknown type or a value of the wrong kind", key));
+            std::string s;
+            p.ReadString(s);
+            if (s == "nan") return Value(std::numeric_limits<float>::quiet_NaN());
+            if (s == "inf") return Value(std::numeric_limits<float>::infinity());
+            if (s == "-inf") return Value(-std::numeric_limits<float>::infinity());
         }
+        why = "is not a float";
+        return std::nullopt;
+    }
+    p.SkipValue();
+    bool known = type == "text" || type == "bytes" || type == "int" || type == "float";
+    why = known ? fmt::format("holds a value of the wrong kind for \"{}\"", type)
+                : fmt::format("has an unknown type {}", Quoted(type));
+    return std::nullopt;
+}
+
+// Reads every entry that reads into `values` and says what did not. An error in the text itself
+// ends the reading there: the entries before it are kept.
+template <class Values>
+void ReadEntries(const std::string& text, Values& values, std::vector<std::string>& problems) {
+    using Value = typename Values::mapped_type;
+    JsonPull p(text);
+    bool sawEntries = false;
+    std::optional<Number> version;
+    std::string key;  // the entry being read, for a text that breaks inside it
+    try {
+        p.BeginDocument();
+        if (p.Peek() != JsonPull::Kind::Object) {
+            problems.push_back("not a JSON object");
+            return;
+        }
+        p.BeginObject();
+        std::string_view name;
+        while (p.NextKey(name)) {
+            if (name == "version" && p.Peek() == JsonPull::Kind::Number) {
+                version = p.ReadNumber();
+            } else if (name == "entries" && p.Peek() == JsonPull::Kind::Object) {
+                sawEntries = true;
+                p.BeginObject();
+                std::string_view entry;
+                while (p.NextKey(entry)) {
+                    key.assign(entry);
+                    if (p.Peek() != JsonPull::Kind::Object) {
+                        p.SkipValue();
+                        problems.push_back(Quoted(key) + " is not an object with one typed value; dropped");
+                        key.clear();
+                        continue;
+                    }
+                    p.BeginObject();
+                    std::string_view tag;
+                    int members = 0;
+                    std::optional<Value> value;
+                    std::string why;
+                    while (p.NextKey(tag)) {
+                        if (++members > 1) {
+                            p.SkipValue();
+                            continue;
+                        }
+                        value = ReadTyped<Value>(p, std::string(tag), why);
+                    }
+                    if (members != 1)
+                        problems.push_back(Quoted(key) + " is not an object with one typed value; dropped");
+                    else if (!value)
+                        problems.push_back(Quoted(key) + " " + why + "; dropped");
+                    else
+                        values.insert_or_assign(key, std::move(*value));
+                    key.clear();
+                }
+            } else {
+                p.SkipValue();  // room for what a later version adds
+            }
+        }
+        p.EndDocument();
+    } catch (const JsonError& e) {
+        problems.push_back(
+            key.empty() ? std::string(e.what())
+                        : fmt::format("{} (inside {}, which is dropped with all after it)", e.what(), Quoted(key)));
+        return;
+    }
+    if (!sawEntries) problems.push_back("no entries object");
+    if (!version) {
+        problems.push_back("no format version");
+    } else if (IntOf(*version) != kFormatVersion) {
+        const Number& v = *version;
+        std::string shown = v.type == Number::Type::Unsigned  ? fmt::format("{}", v.u)
+                            : v.type == Number::Type::Integer ? fmt::format("{}", v.i)
+                                                              : fmt::format("{}", v.d);
+        problems.push_back(fmt::format("format version {}, not {}", shown, kFormatVersion));
     }
 }
 
@@ -137,43 +269,73 @@ bool ReadWhole(const std::filesystem::path& file, std::string& out) {
 
 std::string UtcStamp() { return fmt::format("{:%Y%m%dT%H%M%SZ}", fmt::gmtime(std::time(nullptr))); }
 
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += (out.empty() ? "" : "; ") + l;
+    return out;
+}
+
 }  // namespace
 
 PreferencesStore::PreferencesStore() : ops_(&FileOps::System()) {}
 
-PreferencesStore::PreferencesStore(std::filesystem::path file, FileOps* ops)
-    : file_(std::move(file)), ops_(ops ? ops : &FileOps::System()) {
+PreferencesStore::PreferencesStore(std::filesystem::path file, FileOps* ops, Access access)
+    : file_(std::move(file)), ops_(ops ? ops : &FileOps::System()), access_(access) {
     if (!file_.empty()) Load();
 }
 
+PreferencesStore::~PreferencesStore() {
+    try {
+        Wait();
+    } catch (const std::exception& e) {
+        Log::Errorf("Could not save preferences to {}: {}", file_.string(), e.what());
+    }
+    if (writer_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        writer_.join();
+    }
+    ReportFailures();
+}
+
 void PreferencesStore::Load() {
-    // Whatever a killed save left behind; the store file itself is whole either way.
-    ops_->Unlink(AtomicFile::TempPathFor(file_));
+    const bool writable = access_ == Access::ReadWrite;
+    // Whatever killed saves left behind; the store file itself is whole either way.
+    if (writable) AtomicFile::RemoveLeftovers(file_, *ops_);
 
     std::error_code ec;
     auto status = std::filesystem::status(file_, ec);
     if (status.type() == std::filesystem::file_type::not_found) return;
     if (ec) {
-        Log::Errorf("Preferences file {} cannot be reached ({}); starting with empty preferences", file_.string(),
-                    ec.message());
+        loaded_.nothingRead = true;
+        loaded_.failure = fmt::format("cannot be reached: {}", ec.message());
+        if (writable)
+            Log::Errorf("Preferences file {} {}; starting with empty preferences", file_.string(), loaded_.failure);
         return;
     }
 
     std::string text;
     if (status.type() != std::filesystem::file_type::regular) {
-        SetAside("not a regular file");
+        loaded_.problems.push_back("not a regular file");
+    } else if (!ReadWhole(file_, text)) {
+        loaded_.problems.push_back(fmt::format("cannot be read: {}", std::strerror(errno)));
+    } else {
+        ReadEntries(text, values_, loaded_.problems);
+    }
+    if (loaded_.problems.empty()) return;
+
+    if (values_.empty()) {
+        loaded_.nothingRead = true;
+        if (writable) SetAside(Joined(loaded_.problems));
         return;
     }
-    if (!ReadWhole(file_, text)) {
-        SetAside(fmt::format("cannot be read: {}", std::strerror(errno)));
-        return;
-    }
-    try {
-        ParseInto(text, values_);
-    } catch (const std::exception& e) {
-        values_.clear();
-        SetAside(e.what());
-    }
+    if (!writable) return;
+    for (const auto& problem : loaded_.problems) Log::Errorf("Preferences file {}: {}", file_.string(), problem);
+    KeepCopy(text);
+    dirty_ = true;  // the next flush writes the store without what was dropped
 }
 
 void PreferencesStore::SetAside(const std::string& why) {
@@ -187,33 +349,89 @@ void PreferencesStore::SetAside(const std::string& why) {
         target += fmt::format("-{}", n);
     }
     if (ops_->Rename(file_, target) == 0) {
+        loaded_.keptAs = target;
         Log::Errorf("Preferences file {} is damaged ({}); kept as {}, starting with empty preferences", file_.string(),
                     why, target.filename().string());
     } else {
-        Log::Errorf(
-            "Preferences file {} is damaged ({}) and could not be set aside ({}); starting with empty preferences",
-            file_.string(), why, std::strerror(errno));
+        loaded_.failure = fmt::format("could not be set aside: {}", std::strerror(errno));
+        Log::Errorf("Preferences file {} is damaged ({}) and {}; starting with empty preferences", file_.string(), why,
+                    loaded_.failure);
     }
 }
 
-std::string PreferencesStore::GetString(std::string_view key, std::string_view def) const {
+void PreferencesStore::KeepCopy(const std::string& text) {
+    // Once: a copy with the same bytes from an earlier start is enough.
+    const std::string prefix = file_.filename().string() + ".broken-";
+    const std::filesystem::path dir = file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().rfind(prefix, 0) != 0) continue;
+        std::error_code sizeError;
+        if (!it->is_regular_file(sizeError) || it->file_size(sizeError) != text.size()) continue;
+        std::string other;
+        if (ReadWhole(it->path(), other) && other == text) {
+            loaded_.keptAs = it->path();
+            Log::Errorf(
+                "Preferences file {} is damaged; its original is already kept as {}, every entry that reads "
+                "is kept",
+                file_.string(), it->path().filename().string());
+            return;
+        }
+    }
+    std::filesystem::path base = file_;
+    base += ".broken-" + UtcStamp();
+    std::filesystem::path target = base;
+    for (int n = 2; std::filesystem::exists(target, ec); ++n) {
+        target = base;
+        target += fmt::format("-{}", n);
+    }
+    std::string error;
+    if (AtomicFile::Write(target, text, *ops_, &error)) {
+        loaded_.keptAs = target;
+        Log::Errorf("Preferences file {} is damaged; its original is kept as {}, every entry that reads is kept",
+                    file_.string(), target.filename().string());
+    } else {
+        loaded_.failure = fmt::format("its original could not be kept aside: {}", error);
+        Log::Errorf("Preferences file {} is damaged and {}; every entry that reads is kept", file_.string(),
+                    loaded_.failure);
+    }
+}
+
+void PreferencesStore::Make(std::string_view key) const {
+    auto it = lazy_.find(key);
+    if (it == lazy_.end()) return;
+    std::string name = it->first;  // `key` may be the node's own key, gone with the erase
+    auto make = std::move(it->second);
+    lazy_.erase(it);
+    Set(name, make());
+}
+
+void PreferencesStore::MakeAll() const {
+    while (!lazy_.empty()) Make(lazy_.begin()->first);
+}
+
+const PreferencesStore::Value* PreferencesStore::Find(std::string_view key) const {
+    Make(key);
     auto it = values_.find(key);
-    if (it != values_.end())
-        if (auto* s = std::get_if<std::string>(&it->second)) return *s;
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+std::string PreferencesStore::GetString(std::string_view key, std::string_view def) const {
+    if (const Value* v = Find(key))
+        if (auto* s = std::get_if<std::string>(v)) return *s;
     return std::string(def);
 }
 
 int PreferencesStore::GetInt(std::string_view key, int def) const {
-    auto it = values_.find(key);
-    if (it != values_.end())
-        if (auto* n = std::get_if<int>(&it->second)) return *n;
+    if (const Value* v = Find(key))
+        if (auto* n = std::get_if<int>(v)) return *n;
     return def;
 }
 
 float PreferencesStore::GetFloat(std::string_view key, float def) const {
-    auto it = values_.find(key);
-    if (it != values_.end())
-        if (auto* f = std::get_if<float>(&it->second)) return *f;
+    if (const Value* v = Find(key))
+        if (auto* f = std::get_if<float>(v)) return *f;
     return def;
 }
 
@@ -221,9 +439,15 @@ void PreferencesStore::SetString(std::string_view key, std::string_view value) {
 void PreferencesStore::SetInt(std::string_view key, int value) { Set(key, value); }
 void PreferencesStore::SetFloat(std::string_view key, float value) { Set(key, value); }
 
-void PreferencesStore::Set(std::string_view key, Value value) {
+void PreferencesStore::SetStringLazily(std::string_view key, std::function<std::string()> make) {
+    if (!IsValidUtf8(key)) throw std::invalid_argument("preference key is not valid UTF-8");
+    lazy_.insert_or_assign(std::string(key), std::move(make));
+}
+
+void PreferencesStore::Set(std::string_view key, Value value) const {
     // Keys are names in our code; one that is not UTF-8 is a bug, and it could not be written.
     if (!IsValidUtf8(key)) throw std::invalid_argument("preference key is not valid UTF-8");
+    if (auto lazy = lazy_.find(key); lazy != lazy_.end()) lazy_.erase(lazy);
     auto it = values_.find(key);
     if (it == values_.end()) {
         values_.emplace(std::string(key), std::move(value));
@@ -235,9 +459,10 @@ void PreferencesStore::Set(std::string_view key, Value value) {
     dirty_ = true;
 }
 
-bool PreferencesStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool PreferencesStore::HasKey(std::string_view key) const { return lazy_.count(key) || values_.count(key); }
 
 void PreferencesStore::DeleteKey(std::string_view key) {
+    if (auto lazy = lazy_.find(key); lazy != lazy_.end()) lazy_.erase(lazy);
     auto it = values_.find(key);
     if (it == values_.end()) return;
     values_.erase(it);
@@ -245,59 +470,106 @@ void PreferencesStore::DeleteKey(std::string_view key) {
 }
 
 void PreferencesStore::DeleteAll() {
+    lazy_.clear();
     if (values_.empty()) return;
     values_.clear();
     dirty_ = true;
 }
 
+size_t PreferencesStore::Size() const {
+    MakeAll();
+    return values_.size();
+}
+
 std::string PreferencesStore::Serialize() const {
-    json entries = json::object();
-    for (const auto& [key, value] : values_) {
-        json& entry = entries[key];
-        if (auto* s = std::get_if<std::string>(&value)) {
-            if (IsValidUtf8(*s))
-                entry["text"] = *s;
-            else
-                entry["bytes"] = BytesToCodePoints(*s);
-        } else if (auto* n = std::get_if<int>(&value)) {
-            entry["int"] = *n;
-        } else {
-            float f = std::get<float>(value);
-            // JSON has no NaN or infinity; nlohmann would write null and lose the type.
-            if (std::isnan(f))
-                entry["float"] = "nan";
-            else if (std::isinf(f))
-                entry["float"] = f > 0 ? "inf" : "-inf";
-            else
-                entry["float"] = f;
-        }
+    MakeAll();
+    return SerializeValues(values_);
+}
+
+void PreferencesStore::FlushInBackground() {
+    flushRequested_ = false;
+    MakeAll();
+    if (file_.empty()) {
+        dirty_ = false;
+        return;
     }
-    json doc = json::object();
-    doc["version"] = kFormatVersion;
-    doc["entries"] = std::move(entries);
-    return doc.dump() + "\n";
+    ReportFailures();
+    if (access_ == Access::ReadOnly) {
+        if (dirty_) Log::Errorf("Could not save preferences to {}: the store was opened read-only", file_.string());
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (!dirty_ && !latestFailed_) return;
+        pending_ = Snapshot{++handedSeq_, values_};
+        if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+    }
+    dirty_ = false;
+    wake_.notify_one();
+}
+
+bool PreferencesStore::Wait() {
+    if (flushRequested_) FlushInBackground();
+    if (access_ == Access::ReadOnly && dirty_) return false;
+    bool ok;
+    {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return !pending_ && !writing_; });
+        ok = !latestFailed_;
+    }
+    ReportFailures();
+    return ok;
 }
 
 bool PreferencesStore::Flush() {
-    if (file_.empty() || !dirty_) return true;
-    std::string text;
-    try {
-        text = Serialize();
-    } catch (const std::exception& e) {
-        Log::Errorf("Could not save preferences to {}: {}", file_.string(), e.what());
-        return false;
+    FlushInBackground();
+    return Wait();
+}
+
+std::string PreferencesStore::LastWriteError() const {
+    std::lock_guard lock(mutex_);
+    return latestFailed_ ? latestError_ : std::string();
+}
+
+void PreferencesStore::ReportFailures() {
+    std::vector<std::string> failures;
+    {
+        std::lock_guard lock(mutex_);
+        failures.swap(unreported_);
     }
-    if (file_.has_parent_path()) {
-        std::error_code ec;
-        std::filesystem::create_directories(file_.parent_path(), ec);  // a failure shows up at the create below
+    for (const auto& error : failures) Log::Errorf("Could not save preferences to {}: {}", file_.string(), error);
+}
+
+void PreferencesStore::WriterLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return pending_ || stop_; });
+        if (!pending_) return;  // stopping, and everything handed over is written
+        Snapshot snapshot = std::move(*pending_);
+        pending_.reset();
+        writing_ = true;
+        lock.unlock();
+
+        std::string error;
+        bool ok = false;
+        try {
+            std::string text = SerializeValues(snapshot.values);
+            if (file_.has_parent_path()) {
+                std::error_code ec;
+                std::filesystem::create_directories(file_.parent_path(), ec);  // a failure shows at the create
+            }
+            ok = AtomicFile::Write(file_, text, *ops_, &error);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+
+        lock.lock();
+        writing_ = false;
+        latestFailed_ = !ok;
+        latestError_ = error;
+        if (!ok) unreported_.push_back(std::move(error));
+        done_.notify_all();
     }
-    std::string error;
-    if (!AtomicFile::Write(file_, text, *ops_, &error)) {
-        Log::Errorf("Could not save preferences to {}: {}", file_.string(), error);
-        return false;
-    }
-    dirty_ = false;
-    return true;
 }
 
 }  // namespace cd

@@ -1,26 +1,56 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
+#include <vector>
 
 #include "platform/io/file_ops.h"
 
 namespace cd {
 
 // Texts, integers and floats by key. File-backed when given a path: the file is read once at
-// construction and written whole, atomically, by Flush; until then writes live only in memory.
-// A damaged file is logged and set aside as "<file>.broken-<UTC time>", and the store starts empty.
-// Not thread-safe: the engine runs on one thread.
+// construction; a flush hands a copy of the whole store to the store's writer thread, which
+// writes it atomically (so the frame never waits for the disk), always the latest copy handed
+// over, one write at a time, in order. Until a flush, writes live only in memory.
+// An entry of the file that cannot be read is logged by key and dropped, the rest is kept, and
+// the file's original bytes are kept aside once as "<file>.broken-<UTC time>"; a file of which
+// nothing reads is moved there and the store starts empty.
+// Used from one thread (the engine's); only the writer thread's own copies cross over.
 class PreferencesStore {
 public:
+    // A read-only store never writes, moves or deletes anything: its load reports what is
+    // damaged and leaves the file as it is, and a flush fails.
+    enum class Access { ReadWrite, ReadOnly };
+
+    // What the load found in the file.
+    struct LoadReport {
+        // One line for each entry that was dropped and for what is wrong with the file as a whole.
+        std::vector<std::string> problems;
+        // The file was there but nothing of it could be read: the store started empty.
+        bool nothingRead = false;
+        // Where the file's original bytes were kept, when they had to be.
+        std::filesystem::path keptAs;
+        // Why they could not be kept, or why the file could not be reached at all.
+        std::string failure;
+
+        bool Damaged() const { return !problems.empty() || !failure.empty(); }
+    };
+
     // In memory only; Flush succeeds without touching any file.
     PreferencesStore();
     // Loads `file` now. `ops` (not owned) must outlive the store; nullptr means the real file system.
-    explicit PreferencesStore(std::filesystem::path file, FileOps* ops = nullptr);
+    explicit PreferencesStore(std::filesystem::path file, FileOps* ops = nullptr, Access access = Access::ReadWrite);
+    // Writes what a flush was asked for (RequestFlush) and waits for the writer thread.
+    ~PreferencesStore();
     PreferencesStore(const PreferencesStore&) = delete;
     PreferencesStore& operator=(const PreferencesStore&) = delete;
 
@@ -34,33 +64,79 @@ public:
     void SetString(std::string_view key, std::string_view value);
     void SetInt(std::string_view key, int value);
     void SetFloat(std::string_view key, float value);
+    // A text made only when it is next needed (a read of the key, a flush, Serialize): a value
+    // saved several times in one frame is made once. Setting or deleting the key drops it.
+    void SetStringLazily(std::string_view key, std::function<std::string()> make);
 
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
-    // Writes the whole store if anything changed since the last successful flush. On failure the
-    // error is logged, false is returned, and the values stay in memory for the next try.
+    // Hands the whole store to the writer thread if anything changed since the last hand-over or
+    // the latest write failed, and returns at once. Failed writes are logged on the next flush,
+    // wait or destruction, from the calling thread.
+    void FlushInBackground();
+    // Notes that a flush is wanted soon (at the end of the frame); Wait and the destructor do it
+    // if nothing did before.
+    void RequestFlush() { flushRequested_ = true; }
+    bool FlushRequested() const { return flushRequested_; }
+    // Does a requested flush, then waits until everything handed over is written. False when the
+    // latest write failed (it is logged, and the next flush tries again).
+    bool Wait();
+    // FlushInBackground, then Wait.
     bool Flush();
 
-    // The file's exact content as Flush writes it.
+    // The file's exact content as the writer writes it.
     std::string Serialize() const;
+
+    const LoadReport& Loaded() const { return loaded_; }
+    // Why the latest write failed; empty when it did not.
+    std::string LastWriteError() const;
 
     // Empty for an in-memory store.
     const std::filesystem::path& File() const { return file_; }
-    size_t Size() const { return values_.size(); }
+    size_t Size() const;
 
 private:
     using Value = std::variant<std::string, int, float>;
+    using Values = std::map<std::string, Value, std::less<>>;
 
-    void Set(std::string_view key, Value value);
+    struct Snapshot {
+        uint64_t seq;
+        Values values;
+    };
+
+    void Set(std::string_view key, Value value) const;
+    void Make(std::string_view key) const;
+    void MakeAll() const;
+    const Value* Find(std::string_view key) const;
     void Load();
     void SetAside(const std::string& why);
+    void KeepCopy(const std::string& text);
+    void ReportFailures();
+    void WriterLoop();
 
     std::filesystem::path file_;
     FileOps* ops_;
-    std::map<std::string, Value, std::less<>> values_;
-    bool dirty_ = false;
+    Access access_ = Access::ReadWrite;
+    LoadReport loaded_;
+    // Lazy texts become plain values when read, also from a const getter.
+    mutable Values values_;
+    mutable std::map<std::string, std::function<std::string()>, std::less<>> lazy_;
+    mutable bool dirty_ = false;
+    bool flushRequested_ = false;
+    uint64_t handedSeq_ = 0;
+
+    // Shared with the writer thread.
+    mutable std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::optional<Snapshot> pending_;
+    bool writing_ = false;
+    bool stop_ = false;
+    bool latestFailed_ = false;
+    std::string latestError_;
+    std::vector<std::string> unreported_;
+    std::thread writer_;
 };
 
 }  // namespace cd

@@ -1,9 +1,11 @@
 #include "platform/io/atomic_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <optional>
+#include <set>
 
 #include "faulty_file_ops.h"
 #include "support/test_support.h"
@@ -13,6 +15,13 @@ namespace {
 
 using test::FaultyFileOps;
 using test::Op;
+
+// The names in a folder.
+std::set<std::string> Names(const std::filesystem::path& dir) {
+    std::set<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
 
 std::string Payload() {
     std::string s;
@@ -42,17 +51,59 @@ TEST(AtomicFile, RetriesInterruptedCallsAndResumesShortWrites) {
         ASSERT_TRUE(AtomicFile::Write(dir / "f", Payload(), ops, &error)) << error;
         EXPECT_EQ(test::ReadFile(dir / "f"), Payload());
         EXPECT_GE(ops.Calls(Op::Write), 20);
-        EXPECT_FALSE(std::filesystem::exists(AtomicFile::TempPathFor(dir / "f")));
+        EXPECT_EQ(Names(dir.path()), std::set<std::string>{"f"});
     }
 }
 
-TEST(AtomicFile, ReplacesLeftoverTemporaryFile) {
+// Records where each write created its temporary file, and how.
+class RecordingFileOps : public FileOps {
+public:
+    int Open(const std::filesystem::path& path, int flags, mode_t mode) override {
+        opened.push_back({path, flags});
+        return FileOps::Open(path, flags, mode);
+    }
+    std::vector<std::pair<std::filesystem::path, int>> opened;
+};
+
+// Whatever sits at a temporary name (a folder named like the old fixed one, a file a killed run
+// left) never stops a save: each write creates a fresh name of its own, exclusively.
+TEST(AtomicFile, EachWriteTakesAFreshTemporaryNameThatNothingBlocks) {
     test::TempDir dir;
-    test::WriteFile(AtomicFile::TempPathFor(dir / "f"), std::string(50000, 'x'));
+    std::filesystem::create_directory(dir / "f.tmp");
+    test::WriteFile(dir / "f.tmp-00000000", "left by a killed run");
+    RecordingFileOps ops;
     std::string error;
-    ASSERT_TRUE(AtomicFile::Write(dir / "f", "new", FileOps::System(), &error)) << error;
-    EXPECT_EQ(test::ReadFile(dir / "f"), "new");
-    EXPECT_FALSE(std::filesystem::exists(AtomicFile::TempPathFor(dir / "f")));
+    for (const char* text : {"one", "two", "three"}) {
+        ASSERT_TRUE(AtomicFile::Write(dir / "f", text, ops, &error)) << error;
+        EXPECT_EQ(test::ReadFile(dir / "f"), text);
+    }
+    std::set<std::filesystem::path> names;
+    for (auto& [path, flags] : ops.opened) {
+        names.insert(path);
+        EXPECT_EQ(path.parent_path(), dir.path());
+        EXPECT_TRUE(AtomicFile::IsTemporaryOf(dir / "f", path)) << path;
+        EXPECT_TRUE((flags & O_CREAT) && (flags & O_EXCL)) << path;
+    }
+    EXPECT_EQ(names.size(), 3u);
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"f", "f.tmp", "f.tmp-00000000"}));
+}
+
+// Only regular files of our own pattern go; anything else of a similar name stays.
+TEST(AtomicFile, RemoveLeftoversTakesOnlyOurOwnTemporaryFiles) {
+    test::TempDir dir;
+    for (const char* ours : {"f.tmp", "f.tmp-0a1b2c3d", "f.tmp-zzzzzzzz"}) test::WriteFile(dir / ours, "x");
+    const std::set<std::string> kept = {
+        "f",      "f.tmp-0A1B2C3D", "f.tmp-0a1b2c3", "f.tmp-0a1b2c3d4", "f.tmp-0a1b2c3_", "g.tmp-0a1b2c3d",
+        "f.tmpx", "f.tmp-folder00", "f.tmp-link0000"};
+    for (const auto& name : kept)
+        if (name != "f.tmp-folder00" && name != "f.tmp-link0000") test::WriteFile(dir / name, "keep");
+    std::filesystem::create_directory(dir / "f.tmp-folder00");
+    test::WriteFile(dir / "f.tmp-folder00" / "inside", "keep");
+    std::filesystem::create_symlink(dir / "f", dir / "f.tmp-link0000");
+
+    AtomicFile::RemoveLeftovers(dir / "f", FileOps::System());
+    EXPECT_EQ(Names(dir.path()), kept);
+    EXPECT_EQ(test::ReadFile(dir / "f"), "keep");
 }
 
 TEST(AtomicFile, ReportsTheFailingStep) {

@@ -1,6 +1,7 @@
 #include "platform/io/preferences_store.h"
 
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -43,6 +44,14 @@ protected:
 
     test::TempDir dir_;
 };
+
+// Temporary files of saves left next to `file`.
+std::vector<fs::path> Temporaries(const fs::path& file) {
+    std::vector<fs::path> found;
+    for (auto& e : fs::directory_iterator(file.parent_path()))
+        if (AtomicFile::IsTemporaryOf(file, e.path())) found.push_back(e.path());
+    return found;
+}
 
 TEST_F(PreferencesStoreTest, AbsentKeyOrOtherTypeReadsAsDefault) {
     PreferencesStore store;
@@ -149,7 +158,7 @@ TEST_F(PreferencesStoreTest, DamagedFileIsSetAsideAndTheStoreStartsEmpty) {
         "{" + entries + R"({"a":{"float":null}}})",
         "{" + entries + R"({"a":{"bytes":"\u0100"}}})",
         "{" + entries + R"({"a":{"bool":true}}})",
-        "{" + entries + R"({"ok":{"int":1},"a":{"text":3}}})",
+        "{" + entries + R"({"a":{"text":3}}})",
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad);
@@ -180,6 +189,105 @@ TEST_F(PreferencesStoreTest, EachDamagedFileKeepsItsOwnCopy) {
     std::multiset<std::string> kept;
     for (auto& p : Siblings("prefs.json.broken-")) kept.insert(test::ReadFile(p));
     EXPECT_EQ(kept, (std::multiset<std::string>{"first", "second", "third"}));
+}
+
+// A player's store with one thing in it that does not read. Only that is dropped (and named in the
+// log by its key); every other entry is kept; the original bytes are kept aside once, however often
+// the store is opened before it is next written; the next flush writes the store without it.
+TEST_F(PreferencesStoreTest, WhatDoesNotReadIsDroppedAndEveryOtherEntryKept) {
+    const std::string good =
+        R"("AgeConsent":{"int":1},"Profile":{"text":"{\"money\":5000}"},"lang":{"text":"Russian"},)"
+        R"("track_0_best_time":{"float":62.5})";
+    auto store = [&](const std::string& extra, const std::string& version = R"(,"version":1)") {
+        return R"({"entries":{)" + good + extra + "}" + version + "}";
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* logged;  // what the log names
+    };
+    const Case cases[] = {
+        {"a float that is text", store(R"(,"SoundVolume":{"float":"loud"})"), R"("SoundVolume" is not a float)"},
+        {"an int past 32 bits", store(R"(,"sHumans":{"int":2147483648})"), R"("sHumans" is not a 32-bit integer)"},
+        {"an unknown type tag", store(R"(,"sLang":{"colour":"red"})"), R"("sLang" has an unknown type "colour")"},
+        {"two typed values", store(R"(,"sQuality":{"int":1,"float":2})"), R"("sQuality" is not an object)"},
+        {"a value of the wrong kind", store(R"(,"MusicPlayer.Volume":{"text":[1]})"), R"("MusicPlayer.Volume" holds)"},
+        {"an entry that is no object", store(R"(,"PlayerName":"Ann")"), R"("PlayerName" is not an object)"},
+        {"bytes above U+00FF", store(R"(,"raw":{"bytes":"\u0100"})"), R"("raw" holds a character above U+00FF)"},
+        {"a key with a line break", store(R"(,"two\nlines":{"int":"1"})"), R"("two\nlines" holds)"},
+        {"a newer format version", store("", R"(,"version":2)"), "format version 2, not 1"},
+        {"no format version", store("", ""), "no format version"},
+        {"cut short inside an entry", R"({"entries":{)" + good + R"(,"SoundVolume":{"flo)", R"(inside "SoundVolume")"},
+        {"text after the store", store("") + "}{", "more text after the value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const fs::path file = dir / "prefs.json";
+        test::WriteFile(file, c.text);
+        for (int start = 0; start < 2; ++start) {
+            LogCapture log;
+            PreferencesStore s(file);
+            EXPECT_EQ(s.Size(), 4u);
+            EXPECT_EQ(s.GetInt("AgeConsent"), 1);
+            EXPECT_EQ(s.GetString("Profile"), R"({"money":5000})");
+            EXPECT_EQ(s.GetString("lang"), "Russian");
+            EXPECT_EQ(s.GetFloat("track_0_best_time"), 62.5f);
+            EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged)) << (log.Lines().empty() ? "" : log.Lines()[0].text);
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "damaged"));
+            for (auto& line : log.Lines()) EXPECT_EQ(line.text.find('\n'), std::string::npos) << line.text;
+            EXPECT_EQ(test::ReadFile(file), c.text) << "the store itself stays until it is next written";
+            std::vector<fs::path> aside;
+            for (auto& e : fs::directory_iterator(dir.path()))
+                if (e.path().filename().string().rfind("prefs.json.broken-", 0) == 0) aside.push_back(e.path());
+            ASSERT_EQ(aside.size(), 1u) << "start " << start;
+            EXPECT_EQ(test::ReadFile(aside[0]), c.text);
+            EXPECT_EQ(s.Loaded().keptAs, aside[0]);
+        }
+        {
+            PreferencesStore s(file);
+            ASSERT_TRUE(s.Flush()) << "a flush after a load that dropped something writes";
+        }
+        LogCapture log;
+        PreferencesStore clean(file);
+        EXPECT_TRUE(log.Lines().empty());
+        EXPECT_FALSE(clean.Loaded().Damaged());
+        EXPECT_EQ(clean.Size(), 4u);
+    }
+}
+
+// Looking at a damaged store changes nothing: no copy, no move, no clean-up, no log; the caller
+// learns what is wrong from the load report.
+TEST_F(PreferencesStoreTest, AReadOnlyStoreReportsDamageAndTouchesNothing) {
+    const std::string partly = R"({"entries":{"lang":{"text":"Russian"},"sHumans":{"int":1e3}},"version":1})";
+    const std::string notJson = "money: lots";
+    for (const std::string& text : {partly, notJson}) {
+        SCOPED_TRACE(text);
+        test::TempDir dir;
+        const fs::path file = dir / "prefs.json";
+        test::WriteFile(file, text);
+        test::WriteFile(dir / "prefs.json.tmp-0a1b2c3d", "a save in flight");
+        LogCapture log;
+        PreferencesStore s(file, nullptr, PreferencesStore::Access::ReadOnly);
+        EXPECT_TRUE(s.Loaded().Damaged());
+        EXPECT_TRUE(s.Loaded().keptAs.empty());
+        EXPECT_TRUE(log.Lines().empty());
+        if (text == partly) {
+            EXPECT_FALSE(s.Loaded().nothingRead);
+            EXPECT_EQ(s.GetString("lang"), "Russian");
+            ASSERT_EQ(s.Loaded().problems.size(), 1u);
+            EXPECT_THAT(s.Loaded().problems[0], ::testing::HasSubstr(R"("sHumans" is not a 32-bit integer)"));
+        } else {
+            EXPECT_TRUE(s.Loaded().nothingRead);
+            EXPECT_EQ(s.Size(), 0u);
+        }
+        s.SetInt("x", 1);
+        EXPECT_FALSE(s.Flush());
+        std::set<std::string> names;
+        for (auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"prefs.json", "prefs.json.tmp-0a1b2c3d"}));
+        EXPECT_EQ(test::ReadFile(file), text);
+    }
 }
 
 TEST_F(PreferencesStoreTest, ExoticTextsRoundTripExactly) {
@@ -339,7 +447,7 @@ TEST_F(PreferencesStoreTest, FlushFailingAtAnyOperationLeavesAWholeStore) {
                 const std::string onDisk = test::ReadFile(file);
                 // Only a failing folder sync comes after the rename.
                 EXPECT_TRUE(onDisk == (op == Op::SyncDirectory ? newText : oldText));
-                EXPECT_FALSE(fs::exists(AtomicFile::TempPathFor(file)));
+                EXPECT_TRUE(Temporaries(file).empty());
                 EXPECT_EQ(LoadedVersion(file), op == Op::SyncDirectory ? 2 : 1);
                 EXPECT_EQ(store.GetInt("counter"), 2);
 
@@ -380,7 +488,7 @@ TEST_F(PreferencesStoreTest, FullDiskLeavesTheOldStore) {
         EXPECT_FALSE(store.Flush());
         EXPECT_TRUE(log.Contains(LogLevel::Error, std::strerror(ENOSPC)));
         EXPECT_TRUE(test::ReadFile(file) == oldText);
-        EXPECT_FALSE(fs::exists(AtomicFile::TempPathFor(file)));
+        EXPECT_TRUE(Temporaries(file).empty());
 
         // Space is freed: the values kept in memory go out.
         ops.fault.reset();
@@ -399,7 +507,9 @@ public:
     }
 };
 
-// A process killed at a random moment while it saves over and over never leaves a torn store.
+// A process killed at a random moment while it saves over and over never leaves a torn or empty
+// store, whether each save waits for its write or a stream of saves goes to the writer thread;
+// the next start cleans up what the killed write left.
 TEST_F(PreferencesStoreTest, KilledWhileFlushingLeavesAWholeStore) {
     {
         PreferencesStore store(File());
@@ -412,33 +522,176 @@ TEST_F(PreferencesStoreTest, KilledWhileFlushingLeavesAWholeStore) {
     std::uniform_int_distribution<int> delayMs(30, 100);
 
     int last = 0;
-    for (int round = 0; round < 12; ++round) {
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            SlowFileOps ops;
-            PreferencesStore store(File(), &ops);
-            int v = store.GetInt("counter");
-            // Ends by itself should the parent never come back for it.
-            auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (std::chrono::steady_clock::now() < giveUp) {
-                Fill(store, ++v);
-                store.Flush();
+    for (bool background : {false, true}) {
+        SCOPED_TRACE(background ? "saving in the background" : "flushing and waiting");
+        const int before = last;
+        for (int round = 0; round < 12; ++round) {
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                SlowFileOps ops;
+                PreferencesStore store(File(), &ops);
+                int v = store.GetInt("counter");
+                // Ends by itself should the parent never come back for it.
+                auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (std::chrono::steady_clock::now() < giveUp) {
+                    Fill(store, ++v);
+                    if (background)
+                        store.FlushInBackground();
+                    else
+                        store.Flush();
+                }
+                _exit(0);
             }
-            _exit(0);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
+            kill(child, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status));
 
-        int v = LoadedVersion(File());
-        EXPECT_GE(v, last) << "round " << round;
-        last = v;
+            int v = LoadedVersion(File());
+            EXPECT_GE(v, last) << "round " << round;
+            last = v;
+            EXPECT_TRUE(Temporaries(File()).empty());
+        }
+        EXPECT_GT(last, before);  // the children did get saves done
     }
     EXPECT_TRUE(Siblings("prefs.json.broken").empty());
-    EXPECT_GT(last, 0);  // the children did get saves done
+}
+
+// --- The writer thread ------------------------------------------------------------------------
+
+// Remembers the counter of every store the writer put in place, in order; each write takes a while.
+class RecordingFileOps : public FileOps {
+public:
+    ssize_t Write(int fd, const void* data, size_t size) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return FileOps::Write(fd, data, size);
+    }
+    int Rename(const fs::path& from, const fs::path& to) override {
+        put.push_back(PreferencesStore(from, nullptr, PreferencesStore::Access::ReadOnly).GetInt("counter", -1));
+        return FileOps::Rename(from, to);
+    }
+    std::vector<int> put;  // read by the test only after the writer is done
+};
+
+// Many saves in quick succession: the writer never waits for the disk of a copy a newer save has
+// replaced, writes the copies it does in the order they were made, and ends with the latest, which
+// reaches the disk without anyone waiting for it.
+TEST_F(PreferencesStoreTest, TheLatestOfManyQuickSavesIsWhatIsOnDisk) {
+    RecordingFileOps ops;
+    PreferencesStore store(File(), &ops);
+    for (int v = 1; v <= 200; ++v) {
+        Fill(store, v);
+        store.FlushInBackground();
+    }
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (PreferencesStore(File(), nullptr, PreferencesStore::Access::ReadOnly).GetInt("counter") != 200 &&
+           std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(store.Wait());
+    EXPECT_EQ(LoadedVersion(File()), 200);
+    ASSERT_FALSE(ops.put.empty());
+    EXPECT_EQ(ops.put.back(), 200);
+    EXPECT_TRUE(std::is_sorted(ops.put.begin(), ops.put.end()) &&
+                std::adjacent_find(ops.put.begin(), ops.put.end()) == ops.put.end());
+    EXPECT_LT(ops.put.size(), 100u) << "copies that a newer save replaced are skipped";
+}
+
+// The end of a store (the end of a run) waits for the write it was asked for.
+TEST_F(PreferencesStoreTest, AnExitRightAfterASaveWaitsForIt) {
+    for (bool handedOver : {true, false}) {
+        SCOPED_TRACE(handedOver ? "handed to the writer" : "asked for at the end of the frame");
+        {
+            SlowFileOps ops;
+            PreferencesStore store(File(), &ops);
+            Fill(store, handedOver ? 7 : 8);
+            if (handedOver)
+                store.FlushInBackground();
+            else
+                store.RequestFlush();
+        }
+        EXPECT_EQ(LoadedVersion(File()), handedOver ? 7 : 8);
+    }
+}
+
+// A write that fails in the background is logged by the next save or wait, and the next save
+// writes again even when nothing changed.
+TEST_F(PreferencesStoreTest, AFailedWriteIsLoggedAndTheNextSaveRetries) {
+    FaultyFileOps ops;
+    PreferencesStore store(File(), &ops);
+    Fill(store, 1);
+    ASSERT_TRUE(store.Flush());
+
+    ops.ResetCalls();
+    ops.fault = FaultyFileOps::Fault{Op::Rename, 1, false, EIO};
+    LogCapture log;
+    Fill(store, 2);
+    store.FlushInBackground();
+    EXPECT_FALSE(store.Wait());
+    EXPECT_EQ(log.Count("Could not save preferences"), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, std::strerror(EIO)));
+    EXPECT_THAT(store.LastWriteError(), ::testing::HasSubstr("rename"));
+    EXPECT_EQ(LoadedVersion(File()), 1);
+
+    store.FlushInBackground();  // nothing changed since
+    EXPECT_TRUE(store.Wait());
+    EXPECT_EQ(LoadedVersion(File()), 2);
+    EXPECT_EQ(store.LastWriteError(), "");
+    EXPECT_EQ(log.Count("Could not save preferences"), 1);
+
+    // A failure nobody waited for is logged by the next save, from the saving thread.
+    ops.ResetCalls();
+    ops.fault = FaultyFileOps::Fault{Op::Fsync, 1, false, ENOSPC};
+    Fill(store, 3);
+    store.FlushInBackground();
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (store.LastWriteError().empty()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), giveUp);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(log.Contains(LogLevel::Error, std::strerror(ENOSPC)));
+    Fill(store, 4);
+    store.FlushInBackground();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, std::strerror(ENOSPC)));
+    EXPECT_TRUE(store.Wait());
+    EXPECT_EQ(LoadedVersion(File()), 4);
+}
+
+// A value saved several times before anything needs it is made once, when the store is flushed
+// or read, as it is then.
+TEST_F(PreferencesStoreTest, ALazyTextIsMadeOnceWhenItIsNeeded) {
+    PreferencesStore store(File());
+    int made = 0;
+    std::string current = "first";
+    auto maker = [&] {
+        ++made;
+        return current;
+    };
+    store.SetStringLazily("Profile", maker);
+    store.SetStringLazily("Profile", maker);
+    EXPECT_TRUE(store.HasKey("Profile"));
+    EXPECT_EQ(made, 0);
+    current = "second";
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(PreferencesStore(File()).GetString("Profile"), "second");
+
+    current = "read";
+    store.SetStringLazily("Profile", maker);
+    EXPECT_EQ(store.GetString("Profile"), "read");
+    EXPECT_EQ(store.GetString("Profile"), "read");
+    EXPECT_EQ(made, 2);
+
+    store.SetStringLazily("Profile", maker);
+    store.SetString("Profile", "set over it");
+    store.SetStringLazily("other", maker);
+    store.DeleteKey("other");
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(made, 2);
+    PreferencesStore reread(File());
+    EXPECT_EQ(reread.GetString("Profile"), "set over it");
+    EXPECT_FALSE(reread.HasKey("other"));
 }
 
 }  // namespace

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "faulty_file_ops.h"
 #include "platform/core/app_static.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/scene_manager.h"
 #include "support/test_support.h"
 
 namespace cd {
@@ -50,7 +57,7 @@ TEST_F(PreferencesTest, SaveWritesTheWholeStoreAndOnlyThen) {
     Preferences::SetBool("AgeConsent", true);
     Preferences::SetFloat("SoundVolume", 0.5f);
     EXPECT_FALSE(std::filesystem::exists(file));
-    ASSERT_TRUE(Preferences::Save());
+    ASSERT_TRUE(Preferences::SaveAndWait());
 
     Preferences::SetInt("lang", 30);
     {
@@ -60,7 +67,7 @@ TEST_F(PreferencesTest, SaveWritesTheWholeStoreAndOnlyThen) {
         EXPECT_EQ(onDisk.GetFloat("SoundVolume"), 0.5f);
         EXPECT_FALSE(onDisk.HasKey("lang"));
     }
-    ASSERT_TRUE(Preferences::Save());
+    ASSERT_TRUE(Preferences::SaveAndWait());
     EXPECT_EQ(PreferencesStore(file).GetInt("lang"), 30);
 }
 
@@ -77,7 +84,86 @@ TEST_F(PreferencesTest, EachRunStartsWithAFreshInMemoryStore) {
 
     AppStatics::ResetAll();
     EXPECT_FALSE(Preferences::HasKey("y"));  // not the same in-memory store again
-    EXPECT_TRUE(Preferences::Save());
+    EXPECT_TRUE(Preferences::SaveAndWait());
+}
+
+// Counts the stores put in place. Each write takes a while, so a wait that is missing shows, and
+// waits for the gate when there is one.
+class SlowCountingFileOps : public test::FaultyFileOps {
+public:
+    ssize_t Write(int fd, const void* data, size_t size) override {
+        if (gate.valid()) gate.wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return FaultyFileOps::Write(fd, data, size);
+    }
+    std::shared_future<void> gate;
+};
+
+class PreferencesInARunTest : public ::testing::Test {
+protected:
+    void SetUp() override { Log::SetConsoleEnabled(false); }
+    void TearDown() override { Log::SetConsoleEnabled(true); }
+
+    std::filesystem::path File() const { return dir / "prefs.json"; }
+    int OnDisk(const char* key) const {
+        return PreferencesStore(File(), nullptr, PreferencesStore::Access::ReadOnly).GetInt(key, -1);
+    }
+
+    test::TempDir dir;
+    SlowCountingFileOps ops;
+};
+
+// The saves of one frame are one write, at the end of the frame; outside a frame a save writes at
+// once. Either way the frame does not wait for the disk.
+TEST_F(PreferencesInARunTest, TheSavesOfAFrameAreOneWrite) {
+    Engine engine;
+    std::promise<void> open;
+    ops.gate = open.get_future().share();
+    Preferences::Use(std::make_shared<PreferencesStore>(File(), &ops));
+    bool inFrame = false;
+    engine.Post([&] {
+        inFrame = engine.InFrame();
+        for (int i = 1; i <= 3; ++i) {
+            Preferences::SetInt("counter", i);
+            Preferences::Save();
+        }
+    });
+    engine.Step();
+    EXPECT_TRUE(inFrame);
+    EXPECT_EQ(OnDisk("counter"), -1) << "the frame ends before the write does";
+    open.set_value();
+    ASSERT_TRUE(Preferences::WaitForWrites());
+    EXPECT_EQ(ops.Calls(test::Op::Rename), 1);
+    EXPECT_EQ(OnDisk("counter"), 3);
+
+    Preferences::SetInt("counter", 4);
+    Preferences::Save();
+    ASSERT_TRUE(Preferences::WaitForWrites());
+    EXPECT_EQ(ops.Calls(test::Op::Rename), 2);
+    EXPECT_EQ(OnDisk("counter"), 4);
+}
+
+// Leaving a scene, and the end of the run, wait for what was saved.
+TEST_F(PreferencesInARunTest, LeavingASceneAndTheEndOfARunWaitForThePendingWrite) {
+    {
+        Engine engine;
+        SceneManager::RegisterScene("Next", [](Scene&) {});
+        Preferences::Use(std::make_shared<PreferencesStore>(File(), &ops));
+        engine.Post([] {
+            Preferences::SetInt("counter", 1);
+            Preferences::Save();
+            SceneManager::LoadScene("Next");
+        });
+        engine.Step();
+        EXPECT_EQ(OnDisk("counter"), 1);
+
+        engine.Post([] {
+            Preferences::SetInt("counter", 2);
+            Preferences::Save();
+        });
+        engine.Step();
+    }
+    EXPECT_EQ(OnDisk("counter"), 2);
 }
 
 }  // namespace
