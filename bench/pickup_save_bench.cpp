@@ -1,10 +1,13 @@
 // The frame in which the player's car drives into a money pick-up, with a large stored profile (20
 // cities x 2,000 collectables of each kind, about 900 KB) in a file-backed store: the trigger, the
 // collection, the profile saves and the preferences flush, all as the game runs them. Reported: the
-// main thread's time for the pick-up frame (p50, p99, frames over 1/60 s) and how long after the
-// frame began the change was on disk. The store folder is CITYDRIVE_BENCH_DIR or the current
+// main thread's time for the pick-up frame (wall clock p50 and p99, frames over 1/60 s, and the
+// thread's processor time, which other load on the machine does not inflate) and how long after
+// the frame began the change was on disk. The store folder is CITYDRIVE_BENCH_DIR or the current
 // folder (/tmp may be memory, where a disk sync costs nothing).
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -79,6 +82,13 @@ GameObject* PlayerCar() {
     return go;
 }
 
+// The calling thread's processor time: what the frame itself costs, whatever else the machine runs.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double Percentile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
     return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
@@ -103,7 +113,7 @@ void BM_PickUpFrame(benchmark::State& state) {
         Game::CollectableObject::OnCollected.Subscribe(car, [&](Game::CollectableObject*) { ++collected; });
         engine.RunFrames(kIdleFrames);
 
-        std::vector<double> frameMs, diskMs;
+        std::vector<double> frameMs, cpuMs, diskMs;
         int next = 0;
         for (auto _ : state) {
             if (next == kPickUps) {
@@ -112,9 +122,11 @@ void BM_PickUpFrame(benchmark::State& state) {
             }
             rb->MovePosition({static_cast<float>(next++) * kSpacing, 1, 0});
             const int before = collected;
+            const double cpuStart = ThreadCpuMs();
             auto start = Clock::now();
             engine.Step();
             auto stepped = Clock::now();
+            const double cpu = ThreadCpuMs() - cpuStart;
             Preferences::WaitForWrites();  // the writes the frame asked for are on disk when this returns
             auto onDisk = Clock::now();
             state.SetIterationTime(std::chrono::duration<double>(stepped - start).count());
@@ -123,12 +135,15 @@ void BM_PickUpFrame(benchmark::State& state) {
                 break;
             }
             frameMs.push_back(std::chrono::duration<double, std::milli>(stepped - start).count());
+            cpuMs.push_back(cpu);
             diskMs.push_back(std::chrono::duration<double, std::milli>(onDisk - start).count());
             engine.RunFrames(kIdleFrames);
         }
         if (!frameMs.empty()) {
             state.counters["p50_ms"] = Percentile(frameMs, 0.50);
             state.counters["p99_ms"] = Percentile(frameMs, 0.99);
+            state.counters["cpu_p50_ms"] = Percentile(cpuMs, 0.50);
+            state.counters["cpu_p99_ms"] = Percentile(cpuMs, 0.99);
             state.counters["over_16.7ms"] = static_cast<double>(
                 std::count_if(frameMs.begin(), frameMs.end(), [](double ms) { return ms > 1000.0 / 60.0; }));
             state.counters["on_disk_p99_ms"] = Percentile(diskMs, 0.99);

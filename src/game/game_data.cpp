@@ -16,6 +16,9 @@ struct State {
     UI::Windows::WindowType nextWindow = UI::Windows::WindowType::Map;
 };
 
+// Only a hint for the next text's room, so it outlives runs (and any teardown order).
+size_t g_lastTextSize = 0;
+
 cd::AppStatic<State>& Current() {
     static cd::AppStatic<State> state;
     return state;
@@ -50,7 +53,14 @@ PlayerProfile& GameData::CurrentProfile() { return *Loaded().currentProfile; }
 
 void GameData::Save() {
     // Serialised when the store next needs the text: the saves of one frame make it once.
-    cd::Preferences::SetStringLazily(key, [profile = Loaded().currentProfile] { return cd::ToJson(*profile); });
+    cd::Preferences::SetStringLazily(key, [profile = Loaded().currentProfile] {
+        std::string text;
+        // A large profile grows by doubling otherwise, copying itself several times over.
+        text.reserve(g_lastTextSize + g_lastTextSize / 16);
+        cd::JsonWriter(text).WriteRecord(*profile);
+        g_lastTextSize = text.size();
+        return text;
+    });
     cd::Preferences::Save();
 }
 

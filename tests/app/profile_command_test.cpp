@@ -6,8 +6,16 @@
 #include <iostream>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <map>
+
 #include "app/app_paths.h"
 #include "platform/core/log.h"
+#include "platform/io/folder_lock.h"
 #include "platform/io/preferences_store.h"
 #include "support/test_support.h"
 
@@ -134,6 +142,114 @@ TEST_F(ProfileCommandTest, ResetNeedsItsConfirmationAndKeepsTheSettings) {
     EXPECT_EQ(after.GetString("lang"), "Russian");
 
     EXPECT_THAT(Profile(Args({"reset", "--yes"})).out, HasSubstr("Nothing to reset"));
+}
+
+// Every file in a folder with its bytes.
+std::map<std::string, std::string> Contents(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> out;
+    for (auto& e : std::filesystem::directory_iterator(dir)) out[e.path().filename().string()] = ReadFile(e.path());
+    return out;
+}
+
+// Looking at a damaged store says so and fails, and leaves every file as it was: what reads is
+// shown, nothing is set aside or cleaned up.
+TEST_F(ProfileCommandTest, ShowOfADamagedStoreSaysSoAndChangesNothing) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* said;
+        bool profileShown;
+    };
+    const Case cases[] = {
+        {"not JSON", "money: lots", "Nothing in it can be read", false},
+        {"one bad entry",
+         R"({"entries":{"Profile":{"text":"{\"money\":250}"},"SoundVolume":{"float":"loud"}},"version":1})",
+         R"("SoundVolume" is not a float)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(File(), c.text);
+        WriteFile(dir / "prefs.json.tmp-0a1b2c3d", "a save in flight");
+        const auto before = Contents(dir.path());
+        Result r = Profile(ShowArgs());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_THAT(r.err, HasSubstr("is damaged"));
+        EXPECT_THAT(r.err, HasSubstr(c.said));
+        EXPECT_THAT(r.out, ::testing::Not(HasSubstr("No profile stored")));
+        if (c.profileShown) {
+            EXPECT_THAT(r.out, HasSubstr("\"money\": 250"));
+        }
+        EXPECT_EQ(Profile(ShowArgs({"--raw"})).exitCode, 1);
+        EXPECT_EQ(Contents(dir.path()), before);
+    }
+}
+
+// Runs `citydrive ARGS` as a user who may not write to a folder of mode 0555: an unprivileged
+// one when the tests run as root, who may write anywhere.
+GameRun AsReader(const std::string& args) {
+    std::string cmd = (geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "") +
+                      GameBinary().string() + " " + args + " 2>&1";
+    GameRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// A reset that cannot write says what failed, fails, and changes nothing.
+TEST_F(ProfileCommandTest, ResetOnAFolderItMayNotWriteSaysWhatFailed) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> store;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a readable store",
+         [](const std::filesystem::path& file) {
+             PreferencesStore s(file);
+             s.SetString("Profile", kStored);
+             ASSERT_TRUE(s.Flush());
+         },
+         "nothing was reset"},
+        {"a store that is not JSON", [](const std::filesystem::path& file) { WriteFile(file, "money: lots"); },
+         "could not be set aside"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir top;
+        std::filesystem::permissions(top.path(), std::filesystem::perms(0755));  // for the other user
+        const auto data = top / "data";
+        c.store(data / "prefs.json");
+        std::filesystem::permissions(data, std::filesystem::perms(0555));
+        const auto before = Contents(data);
+
+        GameRun r = AsReader("profile reset --yes --data-dir " + data.string());
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_THAT(r.output, HasSubstr(c.said));
+        EXPECT_THAT(r.output, HasSubstr("Permission denied"));
+        EXPECT_THAT(r.output, ::testing::Not(HasSubstr("Nothing to reset")));
+        std::filesystem::permissions(data, std::filesystem::perms(0755));
+        EXPECT_EQ(Contents(data), before);
+    }
+}
+
+// A reset writes, so it takes the data folder's lock like a run; showing reads without it.
+TEST_F(ProfileCommandTest, AFolderInUseIsShownButNotReset) {
+    Store([](PreferencesStore& s) { s.SetString("Profile", kStored); });
+    std::string error;
+    auto lock = FolderLock::TryLock(dir.path(), error);
+    ASSERT_TRUE(lock) << error;
+    Result shown = Profile(ShowArgs());
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_THAT(shown.out, HasSubstr("\"money\": 250"));
+    Result reset = Profile(Args({"reset", "--yes"}));
+    EXPECT_EQ(reset.exitCode, 1);
+    EXPECT_THAT(reset.err, HasSubstr("in use"));
+    EXPECT_TRUE(PreferencesStore(File()).HasKey("Profile"));
 }
 
 TEST_F(ProfileCommandTest, ASubcommandIsRequired) { EXPECT_NE(Profile({}).exitCode, 0); }

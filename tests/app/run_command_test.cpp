@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/io/folder_lock.h"
 #include "support/test_support.h"
 
 namespace cd::test {
@@ -53,6 +54,24 @@ TEST(RunCommand, StartUpAsAPersonMeetsItShowsLanguageAgeQuestionAndAdvertising) 
             EXPECT_NE(prefs.find("AgeConsentAsked"), std::string::npos);
         }
     }
+}
+
+// Two game processes on one data folder would overwrite each other's saves: the second one stops.
+TEST(RunCommand, ASecondRunOnAFolderInUseStops) {
+    TempDir dir;
+    const auto data = dir / "data";
+    std::filesystem::create_directory(data);
+    {
+        std::string error;
+        auto lock = FolderLock::TryLock(data, error);  // as a run in another process holds it
+        ASSERT_TRUE(lock) << error;
+        Result r = RunGame("run --frames 30 --quiet --data-dir " + data.string());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.output.find("in use"), std::string::npos) << r.output;
+        EXPECT_FALSE(std::filesystem::exists(data / "prefs.json"));
+    }
+    Result r = RunGame("run --frames 30 --quiet --age-answer no --data-dir " + data.string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 TEST(RunCommand, RefusesBadArguments) {

@@ -8,12 +8,16 @@
 #include "game/container_collectable_trigger.h"
 #include "game/map_fragment.h"
 #include "game/player.h"
+#include "platform/io/faulty_file_ops.h"
+#include "support/test_support.h"
 #include "world_fixture.h"
 
 namespace cd::test {
 namespace {
 
 using Game::CollectableObject;
+using test::FaultyFileOps;
+using test::Op;
 
 using PlacedCollectableTest = WorldTest;
 
@@ -57,6 +61,24 @@ TEST_F(PlacedCollectableTest, AMapFragmentAContainerAndAMoneyPickUpTake100MoneyT
         EXPECT_TRUE(c->IsCollected());
         EXPECT_FALSE(c->gameObject()->activeSelf()) << c->gameObject()->name();
     }
+}
+
+// The pick-up saves twice (its money change, then its own save); the store is written once, after
+// the frame, with both.
+TEST_F(PlacedCollectableTest, APickUpIsWrittenOnce) {
+    TempDir dir;
+    FaultyFileOps ops;  // counts the files put in place
+    Preferences::Use(std::make_shared<PreferencesStore>(dir / "prefs.json", &ops));
+    Place<Game::CollectableMoneyObject>("Money", {0, 1, 0});
+    GameObject* car = Car<Game::Player>({0, 1, -10});
+    engine.Step();
+    DriveTo(car, {0, 1, 0});
+    ASSERT_TRUE(Preferences::WaitForWrites());
+    EXPECT_EQ(ops.Calls(Op::Rename), 1);
+    auto stored = nlohmann::json::parse(PreferencesStore(dir / "prefs.json").GetString("Profile"));
+    EXPECT_EQ(stored["money"], 300);
+    EXPECT_EQ(stored["cityStorage"]["internalDict"]["values"][0]["moneyCollected"][0], true);
+    EXPECT_EQ(stored["cityStorage"]["totalMoneyCollected"], 1);
 }
 
 TEST_F(PlacedCollectableTest, ABodyWithoutPlayerPassesThroughAndAPlayerOnAParentCounts) {

@@ -56,27 +56,64 @@ void AppendJsonString(std::string& out, std::string_view s) {
 
 void JsonWriter::WriteString(std::string_view s) { AppendJsonString(out_, s); }
 
+namespace {
+
+// The text of eight flags in a row, each followed by a comma: "true,false,...,".
+struct FlagGroup {
+    char text[48];
+    unsigned char size;
+};
+
+const FlagGroup* FlagGroups() {
+    static const auto* groups = [] {
+        auto* table = new FlagGroup[256];
+        for (int bits = 0; bits < 256; ++bits) {
+            FlagGroup& g = table[bits];
+            g.size = 0;
+            for (int k = 0; k < 8; ++k) {
+                const char* word = (bits >> k) & 1 ? "true," : "false,";
+                size_t n = std::strlen(word);
+                std::memcpy(g.text + g.size, word, n);
+                g.size = static_cast<unsigned char>(g.size + n);
+            }
+        }
+        return table;
+    }();
+    return groups;
+}
+
+}  // namespace
+
 void JsonWriter::WriteFlags(const std::vector<bool>& flags) {
-    // Built in a small buffer and appended a block at a time.
-    char block[512];
+    // Flag lists are the bulk of a stored profile: eight at a time from a table, through a small
+    // buffer appended a block at a time.
+    const FlagGroup* groups = FlagGroups();
+    char block[1024];
     size_t used = 0;
     out_ += '[';
-    bool first = true;
-    for (bool flag : flags) {
-        if (used > sizeof block - 8) {
+    const size_t n = flags.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        if (used > sizeof block - sizeof groups->text) {
             out_.append(block, used);
             used = 0;
         }
-        if (!first) block[used++] = ',';
-        first = false;
-        if (flag) {
-            std::memcpy(block + used, "true", 4);
-            used += 4;
-        } else {
-            std::memcpy(block + used, "false", 5);
+        unsigned bits = 0;
+        for (unsigned k = 0; k < 8; ++k) bits |= static_cast<unsigned>(flags[i + k]) << k;
+        const FlagGroup& g = groups[bits];
+        std::memcpy(block + used, g.text, sizeof g.text);
+        used += g.size;
+    }
+    for (; i < n; ++i) {
+        if (flags[i]) {
+            std::memcpy(block + used, "true,", 5);
             used += 5;
+        } else {
+            std::memcpy(block + used, "false,", 6);
+            used += 6;
         }
     }
+    if (n) --used;  // the last comma
     out_.append(block, used);
     out_ += ']';
 }

@@ -55,6 +55,19 @@ TEST(JsonRecord, WritesCompactlyInDeclarationOrder) {
     EXPECT_EQ(r.hooks, 10) << "the before-write hook ran";
 }
 
+// Flag lists are written eight at a time: every length around a group boundary, every pattern
+// of a group.
+TEST(JsonRecord, FlagListsOfAnyLengthAndPattern) {
+    for (size_t n : {0, 1, 7, 8, 9, 15, 16, 17, 256 * 8 + 3}) {
+        Inner in;
+        for (size_t i = 0; i < n; ++i) in.flags.push_back((i / 8 % 256 >> i % 8) & 1);
+        std::string expected = "{\"x\":1,\"flags\":[";
+        for (size_t i = 0; i < n; ++i) expected += std::string(i ? "," : "") + (in.flags[i] ? "true" : "false");
+        expected += "]}";
+        EXPECT_EQ(ToJson(in), expected) << n;
+    }
+}
+
 TEST(JsonRecord, InvalidUtf8IsReplacedSoTheTextAlwaysParses) {
     Record r;
     r.name = "bad \xFF\xC0 end";

@@ -410,6 +410,25 @@ const char* Name(Op op) {
     }
 }
 
+// Whatever sits at the old fixed temporary name, or at a name like ours, never stops a save;
+// opening the store removes only the files a killed save of ours left.
+TEST_F(PreferencesStoreTest, NothingNextToTheFileStopsASave) {
+    fs::create_directory(dir_ / "prefs.json.tmp");
+    fs::create_directory(dir_ / "prefs.json.tmp-folder00");
+    test::WriteFile(dir_ / "prefs.json.tmp-0a1b2c3d", "left by a killed save");
+    test::WriteFile(dir_ / "prefs.json.tmp-notours", "someone else's");
+    PreferencesStore store(File());
+    EXPECT_FALSE(fs::exists(dir_ / "prefs.json.tmp-0a1b2c3d"));
+    for (int v = 1; v <= 3; ++v) {
+        Fill(store, v);
+        ASSERT_TRUE(store.Flush());
+        EXPECT_EQ(LoadedVersion(File()), v);
+    }
+    EXPECT_TRUE(fs::is_directory(dir_ / "prefs.json.tmp"));
+    EXPECT_TRUE(fs::is_directory(dir_ / "prefs.json.tmp-folder00"));
+    EXPECT_TRUE(fs::exists(dir_ / "prefs.json.tmp-notours"));
+}
+
 // Every operation of a flush, in turn, fails (once, or from then on). The file on disk is always
 // the whole old store or the whole new one, no temporary file stays, the failure is reported and
 // logged, and the next flush writes the values still held in memory.
