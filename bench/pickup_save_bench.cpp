@@ -101,7 +101,8 @@ void BM_PickUpFrame(benchmark::State& state) {
     options.frameStep = 0.02;  // one physics step a frame: every timed frame runs the trigger
     {
         Engine engine(options);
-        Preferences::Use(std::make_shared<PreferencesStore>(dir.path() / "prefs.json"));
+        // Argument 0: the same frame with the store in memory, the floor the save path adds to.
+        if (state.range(0)) Preferences::Use(std::make_shared<PreferencesStore>(dir.path() / "prefs.json"));
         FillProfile();
         Game::GameData::Save();
         const auto profileBytes = static_cast<double>(Preferences::GetString(Game::GameData::key).size());
@@ -151,7 +152,13 @@ void BM_PickUpFrame(benchmark::State& state) {
         state.counters["profile_KB"] = profileBytes / 1024.0;
     }
 }
-BENCHMARK(BM_PickUpFrame)->Iterations(kPickUps)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickUpFrame)
+    ->ArgName("file")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(kPickUps)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace cd
