@@ -2,16 +2,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <iostream>
-#include <sstream>
-
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-
+#include <iostream>
 #include <map>
+#include <sstream>
 
 #include "app/app_paths.h"
 #include "platform/core/log.h"
@@ -187,17 +182,8 @@ TEST_F(ProfileCommandTest, ShowOfADamagedStoreSaysSoAndChangesNothing) {
 // Runs `citydrive ARGS` as a user who may not write to a folder of mode 0555: an unprivileged
 // one when the tests run as root, who may write anywhere.
 GameRun AsReader(const std::string& args) {
-    std::string cmd = (geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "") +
-                      GameBinary().string() + " " + args + " 2>&1";
-    GameRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return RunShell((geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "") +
+                    GameBinary().string() + " " + args);
 }
 
 // A reset that cannot write says what failed, fails, and changes nothing.

@@ -40,8 +40,10 @@ void WriteFile(const std::filesystem::path& p, const std::string& text) {
     if (!out) throw std::runtime_error("cannot write " + p.string());
 }
 
-GameRun RunGame(const std::string& args) {
-    std::string cmd = GameBinary().string() + " " + args + " 2>&1";
+GameRun RunGame(const std::string& args) { return RunShell(GameBinary().string() + " " + args); }
+
+GameRun RunShell(const std::string& command) {
+    std::string cmd = command + " 2>&1";
     GameRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

@@ -32,6 +32,8 @@ struct GameRun {
 };
 // Runs `citydrive ARGS` through the shell, as a person would type it.
 GameRun RunGame(const std::string& args);
+// Runs a command line through the shell.
+GameRun RunShell(const std::string& command);
 
 // The source tree's fixtures folder (tests/fixtures) and the built game binary.
 std::filesystem::path FixturesDir();

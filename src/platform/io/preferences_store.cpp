@@ -275,6 +275,19 @@ std::string Joined(const std::vector<std::string>& lines) {
     return out;
 }
 
+// "<file>.broken-<UTC time>", never over an older one: every damaged file is worth a look.
+std::filesystem::path FreshBrokenName(const std::filesystem::path& file) {
+    std::filesystem::path base = file;
+    base += ".broken-" + UtcStamp();
+    std::filesystem::path target = base;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(target, ec); ++n) {
+        target = base;
+        target += fmt::format("-{}", n);
+    }
+    return target;
+}
+
 }  // namespace
 
 PreferencesStore::PreferencesStore() : ops_(&FileOps::System()) {}
@@ -339,15 +352,7 @@ void PreferencesStore::Load() {
 }
 
 void PreferencesStore::SetAside(const std::string& why) {
-    std::filesystem::path base = file_;
-    base += ".broken-" + UtcStamp();
-    std::filesystem::path target = base;
-    std::error_code ec;
-    // Never over an older one: every damaged file is worth a look.
-    for (int n = 2; std::filesystem::exists(target, ec); ++n) {
-        target = base;
-        target += fmt::format("-{}", n);
-    }
+    const std::filesystem::path target = FreshBrokenName(file_);
     if (ops_->Rename(file_, target) == 0) {
         loaded_.keptAs = target;
         Log::Errorf("Preferences file {} is damaged ({}); kept as {}, starting with empty preferences", file_.string(),
@@ -379,20 +384,14 @@ void PreferencesStore::KeepCopy(const std::string& text) {
             return;
         }
     }
-    std::filesystem::path base = file_;
-    base += ".broken-" + UtcStamp();
-    std::filesystem::path target = base;
-    for (int n = 2; std::filesystem::exists(target, ec); ++n) {
-        target = base;
-        target += fmt::format("-{}", n);
-    }
+    const std::filesystem::path target = FreshBrokenName(file_);
     std::string error;
     if (AtomicFile::Write(target, text, *ops_, &error)) {
         loaded_.keptAs = target;
         Log::Errorf("Preferences file {} is damaged; its original is kept as {}, every entry that reads is kept",
                     file_.string(), target.filename().string());
     } else {
-        loaded_.failure = fmt::format("its original could not be kept aside: {}", error);
+        loaded_.failure = fmt::format("could not be copied aside: {}", error);
         Log::Errorf("Preferences file {} is damaged and {}; every entry that reads is kept", file_.string(),
                     loaded_.failure);
     }
