@@ -359,6 +359,42 @@ TEST_F(PreferencesStoreTest, NumbersRoundTripWithTheirType) {
     EXPECT_TRUE(std::isnan(loaded.GetFloat("nan")));
 }
 
+// The file is the one the store wrote before through nlohmann's DOM, byte for byte, whatever the
+// texts, bytes and numbers: older builds read what we write.
+TEST_F(PreferencesStoreTest, TheFileIsTheDocumentTheEarlierWriterMade) {
+    using nlohmann::json;
+    PreferencesStore store;
+    json entries = json::object();
+    auto text = [&](const std::string& key, const std::string& value) {
+        store.SetString(key, value);
+        entries[key]["text"] = value;
+    };
+    text("Profile", R"({"money":200,"name":"a\"b","flags":[true,false]})");
+    text("ключ \"с\" кавычками", "line1\nline2\r\n\ttab\x01\x1f\x7f Привет 🚗");
+    text("empty", "");
+    store.SetString("raw", std::string("ok\xff\x80\0z", 6));
+    entries["raw"]["bytes"] = std::string("ok\xC3\xBF\xC2\x80\0z", 8);  // each byte as the code point of its value
+    for (int i : {0, -1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        store.SetInt(fmt::format("i{}", i), i);
+        entries[fmt::format("i{}", i)]["int"] = i;
+    }
+    const float floats[] = {
+        0.1f, -0.f, 1.f, 62.5f, 1e30f, std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min()};
+    for (size_t k = 0; k < std::size(floats); ++k) {
+        store.SetFloat(fmt::format("f{}", k), floats[k]);
+        entries[fmt::format("f{}", k)]["float"] = floats[k];
+    }
+    store.SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    entries["nan"]["float"] = "nan";
+    store.SetFloat("-inf", -std::numeric_limits<float>::infinity());
+    entries["-inf"]["float"] = "-inf";
+    const json earlier = {{"version", 1}, {"entries", entries}};
+
+    const std::string ours = store.Serialize();
+    EXPECT_EQ(json::parse(ours), earlier);
+    EXPECT_EQ(ours, earlier.dump() + "\n");
+}
+
 // --- Atomic flushes -----------------------------------------------------------------------------
 
 std::string BigValue(int version, size_t size) {
