@@ -56,14 +56,14 @@ void AdsController::ShowInterstitial() {
         cd::Log::Error("Interstitial Ad are not ready. Please try again later.");
 }
 
-void AdsController::ShowRewarded(std::function<void()> success) {
-    if (!manager) return;
+bool AdsController::ShowRewarded(std::function<void()> success) {
+    if (!manager) return false;
     if (!manager->IsRewardedReady()) {
         cd::Log::Error("Rewarded Video Ad are not ready. Please try again later.");
-        return;
+        return false;
     }
     RewardOnSuccess = std::move(success);
-    manager->ShowRewarded();
+    return manager->ShowRewarded();
 }
 
 void AdsController::RewardedSuccessful() {

@@ -31,8 +31,9 @@ public:
     // Shows one if the service has one ready; no callback either way.
     void ShowInterstitial();
     // success runs once the video has been watched to the end; never when it is closed early or
-    // none is ready (then the earlier callback stays).
-    void ShowRewarded(std::function<void()> success);
+    // none is ready (then the earlier callback stays). True when a video was asked for, so a
+    // caller that waits for it can tell that nothing is coming.
+    bool ShowRewarded(std::function<void()> success);
 
 private:
     void RewardedSuccessful();

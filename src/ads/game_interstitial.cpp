@@ -6,23 +6,9 @@
 #include "platform/core/time.h"
 #include "platform/device/culture.h"
 #include "scene_flow/session_data.h"
+#include "utils/format_text.h"
 
 namespace Interstitials {
-namespace {
-
-std::string WithSeconds(const std::string& format, float seconds) {
-    std::string value = cd::Culture::Current().Format(seconds, "N0");
-    std::string out;
-    size_t from = 0;
-    for (size_t at; (at = format.find("{0}", from)) != std::string::npos; from = at + 3) {
-        out.append(format, from, at - from);
-        out += value;
-    }
-    out.append(format, from, std::string::npos);
-    return out;
-}
-
-}  // namespace
 
 void GameInterstitial::Awake() {
     if (timerText) timerKey = timerText->text();
@@ -57,7 +43,7 @@ void GameInterstitial::ShowWindow() {
 cd::Routine GameInterstitial::Countdown(float seconds, std::function<void()> completion) {
     while (seconds > 0) {
         seconds -= cd::Time::unscaledDeltaTime();
-        if (timerText) timerText->SetText(WithSeconds(timerKey, seconds));
+        if (timerText) timerText->SetText(Utils::FormatText(timerKey, cd::Culture::Current().Format(seconds, "N0")));
         co_await cd::NextFrame();
     }
     completion();

@@ -12,6 +12,7 @@
 #include "localization/localizator.h"
 #include "platform/core/component_registry.h"
 #include "platform/device/culture.h"
+#include "utils/format_text.h"
 
 namespace Game {
 
@@ -51,10 +52,8 @@ void NotificationCams::OnCollected(CollectableObject* collectableObject) {
 }
 
 void NotificationCams::OnTooSlow(SpeedCam* camera) {
-    std::string text = Localization::Localizator::GetString("tooSlow");
-    std::string speed = cd::Culture::Current().Format(camera->Speed(), "N0");
-    for (size_t at = 0; (at = text.find("{0}", at)) != std::string::npos; at += speed.size())
-        text.replace(at, 3, speed);
+    std::string text = Utils::FormatText(Localization::Localizator::GetString("tooSlow"),
+                                         cd::Culture::Current().Format(camera->Speed(), "N0"));
     if (failText) failText->SetText(text);
     if (failAnimator) failAnimator->SetTrigger(Play);
 }

@@ -1,5 +1,6 @@
 #include "scene_flow/scene_loader.h"
 
+#include "platform/audio/audio_listener.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -24,6 +25,8 @@ void SceneLoader::StartLoad(const std::string& sceneName, bool menu) {
     }
     op->OnCompleted([menu](cd::AsyncOperation& done) {
         if (!done.error().empty()) cd::Log::Errorf("SceneLoader: scene load failed: {}", done.error());
+        // A race or city left for the menu paused the audio on its way out; the menu has sound.
+        if (menu) cd::AudioListener::SetPause(false);
         if (menu && !cd::Preferences::GetBool("AgeConsentAsked", false)) {
             if (_instance && _instance->ageConsentPanel) _instance->ageConsentPanel->SetActive(true);
         }

@@ -8,8 +8,15 @@ a player's profile always have an object each. Objects of each kind are written 
 order, and the game hands out ids in the order a scene creates its objects: regenerating a city
 from the same description and configuration gives every collectable the same id again.
 
-Usage: citygen.py DESCRIPTION.json [--resources DIR] [--out FILE] [--check]
+Each career track of the city (resources/configs/tracks) gets its route of checkpoints along the
+roads, and the free-ride loops theirs. The race templates every city shares (the checkpoint gate,
+the track interface and the driving interface with its waypoint marker) are written beside the
+scenes.
+
+Usage: citygen.py DESCRIPTION.json... [--resources DIR] [--out FILE] [--check]
 """
+
+import glob
 
 import argparse
 import json
@@ -48,9 +55,10 @@ def yaw_of(dx, dz):
 
 
 class City:
-    def __init__(self, desc, config):
+    def __init__(self, desc, config, tracks=()):
         self.desc = desc
         self.config = config
+        self.tracks = list(tracks)  # the career tracks that run in this city
         grid = desc["grid"]
         self.lines = int(grid["lines"])
         self.block = float(grid["block"])
@@ -148,6 +156,82 @@ class City:
             assigned[k].append(p)
         return cameras, assigned
 
+    # --- routes ------------------------------------------------------------------------------
+
+    def route_points(self, crossings, where, loop):
+        """Points along the roads through the crossings [ix, iz] in turn, at most gateSpacing apart:
+        (x, z, yaw), each facing the next; the last of a track faces along its last leg."""
+        spacing = float(self.desc.get("gateSpacing", 60))
+        if len(crossings) < 2:
+            raise CityError(f"{where}: a route needs at least two crossings")
+        for c in crossings:
+            if len(c) != 2 or not all(0 <= int(v) < self.lines for v in c):
+                raise CityError(f"{where}: crossing {c} is outside the grid")
+        legs = list(zip(crossings, crossings[1:] + (crossings[:1] if loop else [])))
+        pts = []
+        for (ax, az), (bx, bz) in legs:
+            if (ax != bx) == (az != bz):
+                raise CityError(f"{where}: [{ax}, {az}] to [{bx}, {bz}] is not one straight road")
+            x0, z0, x1, z1 = ax * self.block, az * self.block, bx * self.block, bz * self.block
+            n = max(1, math.ceil(math.hypot(x1 - x0, z1 - z0) / spacing - 1e-9))
+            pts += [(x0 + (x1 - x0) * i / n, z0 + (z1 - z0) * i / n) for i in range(n)]
+        if not loop:
+            last = crossings[-1]
+            pts.append((last[0] * self.block, last[1] * self.block))
+        out = []
+        for i, (x, z) in enumerate(pts):
+            if i + 1 < len(pts) or loop:
+                nx, nz = pts[(i + 1) % len(pts)]
+                yaw = yaw_of(nx - x, nz - z)
+            else:
+                px, pz = pts[i - 1]
+                yaw = yaw_of(x - px, z - pz)
+            out.append((x, z, yaw))
+        return out
+
+    def route(self, name, crossings, track_id=None):
+        where = name if track_id is None else f"tracks[{track_id}]"
+        points = self.route_points(crossings, where, loop=track_id is None)
+        mode = {"type": "CheckPointsMode", "CheckPointTemplate": "Checkpoint", "IsTrack": track_id is not None}
+        if track_id is not None:
+            mode["TrackId"] = track_id
+        return {
+            "name": name,
+            "active": False,  # the track run controller switches on the routes it runs
+            "components": [{"type": "CheckPointsContainer"}, mode],
+            "children": [{"name": f"P{i:02d}", "position": vec(x, 0, z), "rotation": vec(0, yaw, 0)}
+                         for i, (x, z, yaw) in enumerate(points)],
+        }
+
+    def missions(self):
+        routes = []
+        described = {int(k): v for k, v in self.desc.get("tracks", {}).items()}
+        for track in self.tracks:
+            if track["id"] not in described:
+                raise CityError(f"track {track['id']} ({track['TrackName']}) runs in this city but has no route")
+        for track_id in sorted(described):
+            if track_id not in {t["id"] for t in self.tracks}:
+                raise CityError(f"tracks[{track_id}]: no career track of this city has that id")
+            routes.append(self.route(f"Track_{track_id:02d}", described[track_id], track_id))
+        for i, loop in enumerate(self.desc.get("freeRide", [])):
+            routes.append(self.route(f"Loop_{i}", loop))
+        # A race has no pick-ups or speed cameras: they would credit the profile's current city,
+        # which a career track does not change, and a camera's pursuer would chase the racer.
+        return {"name": "Missions",
+                "components": [{"type": "MissionController", "DestroyObjectsIfTrack": ["Collectables"]}],
+                "children": routes}
+
+    def interstitial(self):
+        return {
+            "name": "GameInterstitial",
+            "components": [{"type": "GameInterstitial", "window": "GameInterstitial/Window",
+                            "close": "GameInterstitial/Window/Close", "timerText": "GameInterstitial/Window/Timer"}],
+            "children": [{"name": "Window", "components": [{"type": "Canvas"}], "children": [
+                {"name": "Icon", "components": [{"type": "Image", "sprite": "icon_ad"}]},
+                {"name": "Timer", "components": [{"type": "Text", "text": "{0}", "fontSize": 48}]},
+                {"name": "Close", "components": [{"type": "Image", "sprite": "button_close"}, {"type": "Button"}]}]}],
+        }
+
     # --- scene objects ------------------------------------------------------------------------
 
     def scene(self):
@@ -192,6 +276,8 @@ class City:
             self.roads(),
             self.collectables(cameras, pickups),
             self.props(),
+            self.missions(),
+            self.interstitial(),
         ]
         return {"objects": objects}
 
@@ -352,6 +438,156 @@ def dump_object(o, indent):
     return text[:-1] + ', "children": [\n' + inner + "\n" + " " * indent + "]}"
 
 
+# --- the race templates every city shares ----------------------------------------------------
+
+
+def text(name, size=None, **extra):
+    t = {"type": "Text"}
+    if size:
+        t["fontSize"] = size
+    t.update(extra)
+    return {"name": name, "components": [t]}
+
+
+def button(name, sprite, active=True):
+    o = {"name": name, "components": [{"type": "Image", "sprite": sprite}, {"type": "Button"}]}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def panel(name, children, active=False):
+    o = {"name": name, "children": children}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def checkpoint_template():
+    # The gate stands 7 m above its point (the route puts it there); its trigger is a thin plane
+    # reaching down to the road, so only a car that drives through it counts.
+    return {"name": "Checkpoint", "components": [
+        {"type": "BoxCollider", "isTrigger": True, "center": [0, -3, 0], "size": [16, 10, 0.5]},
+        {"type": "CheckPointTrigger"}]}
+
+
+def track_ui_template():
+    at = lambda path: "TrackUI/" + path
+    ui = {
+        "type": "TrackUI",
+        "stats": at("Stats"), "cash": at("Stats/Cash"), "checkpoints": at("Stats/Checkpoints"), "timer": at("Stats/Timer"),
+        "StartTrackPanel": at("StartTrackPanel"), "StartTrackName": at("StartTrackPanel/TrackName"),
+        "StartRequiredTime": at("StartTrackPanel/RequiredTime"), "StartBestTime": at("StartTrackPanel/BestTime"),
+        "StartReward": at("StartTrackPanel/Reward"),
+        "FailTrackPopup": at("FailTrackPopup"), "fail_trackname_text": at("FailTrackPopup/TrackName"),
+        "fail_required_text": at("FailTrackPopup/RequiredTime"), "fail_reward_text": at("FailTrackPopup/Reward"),
+        "FinishTrackPopup": at("FinishTrackPopup"), "finish_trackname_text": at("FinishTrackPopup/TrackName"),
+        "finish_reward_text": at("FinishTrackPopup/Reward"), "finish_rewardx2_text": at("FinishTrackPopup/RewardX2"),
+        "NewRecord": at("FinishTrackPopup/NewRecord"), "finish_record_text": at("FinishTrackPopup/NewRecord/RecordText"),
+        "NoRecord": at("FinishTrackPopup/NoRecord"), "finish_current_text": at("FinishTrackPopup/NoRecord/CurrentTime"),
+        "finish_best_text": at("FinishTrackPopup/NoRecord/BestTime"),
+        "DoubleRewardButton": at("FinishTrackPopup/DoubleRewardButton"),
+        "AddTimePopup": at("AddTimePopup"), "AddTimeText": at("AddTimePopup/AddTimeText"),
+        "pausePanel": at("PausePanel"), "exitIcons": at("PausePanel/ExitIcons"), "exitPanel": at("PausePanel/ExitPanel"),
+        "exitButtons": [at("PausePanel/ExitPanel/ToMap"), at("PausePanel/ExitPanel/ToGarage"),
+                        at("PausePanel/ExitPanel/ToCareer")],
+        "windowTypes": [0, 1, 5],  # Map, Garage, Career
+        "exitImage": at("PausePanel/ExitPanel/ExitImage"),
+        "runTrackButtons": [at("StartTrackPanel/Run")],
+        "addTimeButtons": [at("AddTimePopup/AddTime")],
+        "doubleRewardButtons": [at("FinishTrackPopup/DoubleRewardButton")],
+        "continueButtons": [at("FinishTrackPopup/Continue")],
+        "retryButtons": [at("FailTrackPopup/Retry"), at("FinishTrackPopup/Retry")],
+        "menuButtons": [at("FailTrackPopup/Menu"), at("FinishTrackPopup/Menu"), at("PausePanel/ExitPanel/Confirm")],
+        "pauseButtons": [at("Stats/PauseButton")],
+        "unPauseButtons": [at("PausePanel/Resume")],
+        "backButtons": [at("PausePanel/ExitPanel/Back")],
+    }
+    return {"name": "TrackUI", "components": [{"type": "Canvas"}, ui], "children": [
+        panel("Stats", [text("Cash", 32), text("Checkpoints", 32), text("Timer", 40),
+                        button("PauseButton", "button_pause")]),
+        panel("StartTrackPanel", [text("TrackName", 36), text("RequiredTime"), text("BestTime"), text("Reward"),
+                                  button("Run", "button_green")]),
+        panel("FailTrackPopup", [text("TrackName", 36), text("RequiredTime"), text("Reward"),
+                                 button("Retry", "button_green"), button("Menu", "button_grey")]),
+        panel("FinishTrackPopup", [
+            text("TrackName", 36), text("Reward"), dict(text("RewardX2"), active=False),
+            panel("NewRecord", [text("RecordText")]),
+            panel("NoRecord", [text("CurrentTime"), text("BestTime")]),
+            button("DoubleRewardButton", "button_video"), button("Continue", "button_green"),
+            button("Retry", "button_grey"), button("Menu", "button_grey")]),
+        panel("AddTimePopup", [text("AddTimeText", 32), button("AddTime", "button_video")]),
+        panel("PausePanel", [
+            button("Resume", "button_play"),
+            panel("ExitIcons", [{"name": "Icon", "components": [{"type": "Image", "sprite": "icon_exit"}]}]),
+            panel("ExitPanel", [
+                button("ToMap", "nav_map"), button("ToGarage", "nav_garage"), button("ToCareer", "nav_career"),
+                {"name": "ExitImage", "components": [{"type": "Image"}]},
+                button("Confirm", "button_green"), button("Back", "button_grey")])]),
+    ]}
+
+
+def vehicle_canvas_template():
+    v = lambda path: "VehicleCanvas/" + path
+    return {"name": "VehicleCanvas", "components": [{"type": "Canvas"}], "children": [
+        text("Speed", 40),
+        {"name": "ResetButton", "components": [
+            {"type": "Image", "sprite": "button_reset"}, {"type": "Button"},
+            {"type": "ResetCar", "layerMask": ROAD_LAYER_MASK, "image": v("ResetButton")}]},
+        {"name": "Notification",
+         "components": [{"type": "NotificationCams", "icon": v("Notification/Success/Icon"),
+                         "camSprite": "icon_cam", "carSprite": "icon_car", "mapSprite": "icon_map",
+                         "moneySprite": "icon_money", "successText": v("Notification/Success"),
+                         "successAnimator": v("Notification/Success"), "failText": v("Notification/Fail"),
+                         "failAnimator": v("Notification/Fail")}],
+         "children": [
+             {"name": "Success", "components": [{"type": "Text", "fontSize": 36}, {"type": "Animator"}],
+              "children": [{"name": "Icon", "components": [{"type": "Image"}]}]},
+             {"name": "Fail", "components": [{"type": "Text", "fontSize": 28, "bestFit": True, "minSize": 14,
+                                              "maxSize": 28}, {"type": "Animator"}]}]},
+        {"name": "Waypoint",
+         "components": [{"type": "WaypointWidget", "icon": v("Waypoint/Icon"), "metersLabel": v("Waypoint/Meters")}],
+         "children": [
+             {"name": "Icon", "components": [{"type": "RectTransform", "width": 64, "height": 64},
+                                             {"type": "Image", "sprite": "icon_waypoint"}]},
+             text("Meters", 24)]},
+    ]}
+
+
+def race_templates():
+    return {"Checkpoint": checkpoint_template(), "TrackUI": track_ui_template(), "VehicleCanvas": vehicle_canvas_template()}
+
+
+def dump_template(template):
+    """A template as a person would lay it out: a component per line, a long one a field per line."""
+    def one(v):
+        return json.dumps(v, ensure_ascii=False, separators=(", ", ": "))
+
+    def component(c, pad):
+        line = one(c)
+        if len(pad) + len(line) <= 120:
+            return pad + line
+        fields = [f'{pad}  {one(k)}: {one(v)}' for k, v in c.items()]
+        return pad + "{\n" + ",\n".join(fields) + "\n" + pad + "}"
+
+    def obj(o, pad):
+        head = {k: v for k, v in o.items() if k not in ("components", "children")}
+        parts = [one(head)[1:-1]]
+        if o.get("components"):
+            comps = [component(c, pad + "  ") for c in o["components"]]
+            simple = "[" + ", ".join(one(c) for c in o["components"]) + "]"
+            if len(pad) + len(parts[0]) + len(simple) <= 100:
+                parts.append('"components": ' + simple)
+            else:
+                parts.append('"components": [\n' + ",\n".join(comps) + "\n" + pad + "]")
+        if o.get("children"):
+            kids = ",\n".join(obj(c, pad + "  ") for c in o["children"])
+            parts.append('"children": [\n' + kids + "\n" + pad + "]")
+        return pad + "{" + ", ".join(parts) + "}"
+
+    return obj(template, "") + "\n"
+
+
 def build(desc_path, resources):
     with open(desc_path, encoding="utf-8") as f:
         desc = json.load(f)
@@ -360,26 +596,39 @@ def build(desc_path, resources):
         config = json.load(f)
     if config.get("sceneName") != desc["scene"]:
         raise CityError(f"{config_path} names the scene '{config.get('sceneName')}', the description '{desc['scene']}'")
-    return desc["scene"], dump(City(desc, config).scene())
+    tracks = []
+    for path in sorted(glob.glob(os.path.join(resources, "configs", "tracks", "*.json"))):
+        with open(path, encoding="utf-8") as f:
+            track = json.load(f)
+        if int(track.get("CityID", -1)) == int(desc["cityId"]):
+            tracks.append(track)
+    return desc["scene"], dump(City(desc, config, tracks).scene())
 
 
 def main(argv):
-    ap = argparse.ArgumentParser(description="Generate a city scene from its compact description.")
+    ap = argparse.ArgumentParser(description="Generate city scenes and the race templates from compact descriptions.")
     ap.add_argument("description", nargs="+", help="city description(s), e.g. tools/citygen/city_0.json")
     ap.add_argument("--resources", default=os.path.join(REPO, "resources"), help="the built-in resources folder")
-    ap.add_argument("--out", help="output file (one description only; default resources/scenes/<scene>.json)")
-    ap.add_argument("--check", action="store_true", help="write nothing; fail when a committed scene is stale")
+    ap.add_argument("--out", help="output file (one description only; default resources/scenes/<scene>.json); "
+                                  "the templates are then left alone")
+    ap.add_argument("--check", action="store_true", help="write nothing; fail when a committed file is stale")
     args = ap.parse_args(argv)
     if args.out and len(args.description) != 1:
         ap.error("--out takes one description")
-    stale = 0
+    outputs = []
     for path in args.description:
         try:
             scene, text = build(path, args.resources)
         except (CityError, KeyError, ValueError, OSError) as e:
             print(f"citygen: {path}: {e}", file=sys.stderr)
             return 2
-        out = args.out or os.path.join(args.resources, "scenes", scene + ".json")
+        outputs.append((args.out or os.path.join(args.resources, "scenes", scene + ".json"), text, path))
+    if not args.out:
+        for name, template in race_templates().items():
+            outputs.append((os.path.join(args.resources, "templates", name + ".json"), dump_template(template),
+                            "the race templates"))
+    stale = 0
+    for out, text, source in outputs:
         if args.check:
             try:
                 with open(out, encoding="utf-8") as f:
@@ -387,7 +636,7 @@ def main(argv):
             except OSError:
                 same = False
             if not same:
-                print(f"citygen: {out} is not what {path} generates", file=sys.stderr)
+                print(f"citygen: {out} is not what {source} generates", file=sys.stderr)
                 stale += 1
             continue
         tmp = out + ".tmp"
