@@ -123,6 +123,47 @@ float Autopilot::SteerToward(const glm::vec3& point) const {
     return std::clamp(angle / glm::radians(25.0f), -1.0f, 1.0f);
 }
 
+bool Autopilot::Unstick() {
+    VehicleCar* car = VehicleRegistry::ActivePlayerVehicle();
+    double now = Time::time();
+    // After running into something: back out, then drive round it by a point to one side, a
+    // different side each time.
+    if (now < reverseUntil_) {
+        VehicleRegistry::SetPlayerInput({-1.0f, 0.0f, 0.0f});
+        return true;
+    }
+    if (now < detourUntil_) {
+        glm::vec3 gap = detour_ - car->transform()->position();
+        gap.y = 0.0f;
+        if (glm::length(gap) > kAtDetour) {
+            VehicleRegistry::SetPlayerInput({1.0f, 0.0f, SteerToward(detour_)});
+            return true;
+        }
+        detourUntil_ = -1.0;
+    }
+    if (car->speed() < kStuckKmh) {
+        if (slowSince_ < 0) slowSince_ = now;
+        if (now - slowSince_ > kStuckSeconds) {
+            side_ = -side_;
+            glm::vec3 forward = Flat(car->transform()->forward());
+            glm::vec3 right(forward.z, 0.0f, -forward.x);
+            detour_ = car->transform()->position() + right * (side_ * kDetourSide) - forward * kDetourBack;
+            reverseUntil_ = now + kReverseSeconds;
+            detourUntil_ = reverseUntil_ + kDetourSeconds;
+            slowSince_ = -1.0;
+        }
+    } else {
+        slowSince_ = -1.0;
+    }
+    return false;
+}
+
+void Autopilot::DriveToward(const glm::vec3& point) {
+    if (!VehicleRegistry::ActivePlayerVehicle()) return;
+    if (Unstick()) return;
+    VehicleRegistry::SetPlayerInput({1.0f, 0.0f, SteerToward(point)});
+}
+
 void Autopilot::Drive() {
     VehicleCar* car = VehicleRegistry::ActivePlayerVehicle();
     if (!car) return;
@@ -141,35 +182,7 @@ void Autopilot::Drive() {
         return;
     }
 
-    // After running into something: back out, then drive round it by a point to one side, a
-    // different side each time.
-    if (now < reverseUntil_) {
-        VehicleRegistry::SetPlayerInput({-1.0f, 0.0f, 0.0f});
-        return;
-    }
-    if (now < detourUntil_) {
-        glm::vec3 gap = detour_ - car->transform()->position();
-        gap.y = 0.0f;
-        if (glm::length(gap) > kAtDetour) {
-            VehicleRegistry::SetPlayerInput({1.0f, 0.0f, SteerToward(detour_)});
-            return;
-        }
-        detourUntil_ = -1.0;
-    }
-    if (car->speed() < kStuckKmh) {
-        if (slowSince_ < 0) slowSince_ = now;
-        if (now - slowSince_ > kStuckSeconds) {
-            side_ = -side_;
-            glm::vec3 forward = Flat(car->transform()->forward());
-            glm::vec3 right(forward.z, 0.0f, -forward.x);
-            detour_ = car->transform()->position() + right * (side_ * kDetourSide) - forward * kDetourBack;
-            reverseUntil_ = now + kReverseSeconds;
-            detourUntil_ = reverseUntil_ + kDetourSeconds;
-            slowSince_ = -1.0;
-        }
-    } else {
-        slowSince_ = -1.0;
-    }
+    if (Unstick()) return;
 
     glm::vec3 at = car->transform()->position();
     glm::vec3 target = PositionOf(*current_->object);

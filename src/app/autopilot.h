@@ -18,6 +18,9 @@ class Autopilot {
 public:
     // Sets the input of the player's car for the next frame; call before every Engine::Step.
     void Drive();
+    // The same for a race: straight at the point (the current gate of a route), backing out and
+    // round whatever the car runs into on the way.
+    void DriveToward(const glm::vec3& point);
     // Nothing is left to drive to (everything was collected or given up).
     bool Finished() const { return started_ && !current_ && NextTarget() < 0; }
 
@@ -39,6 +42,9 @@ private:
     float SteerToward(const glm::vec3& point) const;
     void Choose();
     void GiveUp();
+    // Backs out of and drives round an obstacle once the car has been stuck a moment; true while it
+    // does, having set the input itself.
+    bool Unstick();
 
     std::vector<Target> targets_;
     Target* current_ = nullptr;

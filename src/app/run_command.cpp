@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app_paths.h"
+#include "app/career_run.h"
 #include "app/free_ride.h"
 #include "app/scripted_player.h"
 #include "game/game_data.h"
@@ -44,12 +45,15 @@ struct RunOptions {
     std::string systemLanguage;
     int freeRide = -1;  // a city id
     std::string play;   // a play script
+    CareerOptions career;
     bool durationGiven = false;
     bool quiet = false;
 };
 
 // A free ride without --frames or --seconds ends when the autopilot is done, or after this long.
 constexpr double kFreeRideSeconds = 20 * 60;
+// A career run likewise ends when its last result is shown, or after this long.
+constexpr double kCareerSeconds = 3 * 60 * 60;
 
 // The age panel's answer button a person would press, or null.
 cd::Button* AgeAnswerButton(const std::string& answer) {
@@ -100,12 +104,15 @@ int Run(const RunOptions& o) {
     if (o.freeRide >= 0 && !(freeRide = FreeRide::Create(o.freeRide, std::cerr))) return 2;
     std::unique_ptr<ScriptedPlayer> player;
     if (!o.play.empty() && !(player = ScriptedPlayer::Create(o.play, std::cerr))) return 2;
+    std::unique_ptr<CareerRun> career;
+    if ((o.career.trackId >= 0 || o.career.all) && !(career = CareerRun::Create(o.career, std::cout, std::cerr)))
+        return 2;
 
     if (!SceneManager::LoadScene(o.scene)) {
         std::cerr << "the start-up scene '" << o.scene << "' could not be loaded\n";
         return 1;
     }
-    double seconds = freeRide && !o.durationGiven ? kFreeRideSeconds : o.seconds;
+    double seconds = o.durationGiven ? o.seconds : freeRide ? kFreeRideSeconds : career ? kCareerSeconds : o.seconds;
     int64_t frames = o.frames > 0 ? o.frames : static_cast<int64_t>(std::llround(seconds / eo.frameStep));
     if (player) frames = std::numeric_limits<int64_t>::max();  // the script says when it is over
     bool agePanelShown = false;
@@ -114,6 +121,10 @@ int Run(const RunOptions& o) {
         if (freeRide) {
             if (!o.durationGiven && freeRide->Finished()) break;
             freeRide->BeforeFrame();
+        }
+        if (career) {
+            if (!o.durationGiven && career->Finished()) break;
+            career->BeforeFrame();
         }
         engine.Step();
         auto& loader = Game::SceneLoader::_instance;
@@ -162,6 +173,7 @@ int Run(const RunOptions& o) {
     std::cout << "\n";
     if (freeRide) freeRide->Report(summary, std::cout);
     if (player) player->Report(summary, std::cout);
+    if (career) career->Report(summary, std::cout);
 
     if (!o.summary.empty()) {
         std::ofstream out(o.summary, std::ios::binary | std::ios::trunc);
@@ -200,9 +212,29 @@ void AddRunCommand(CLI::App& app) {
         ->excludes("--seconds")
         ->excludes("--free-ride")
         ->excludes("--age-answer");
+    auto* career = run->add_option("--career", opts->career.trackId,
+                                   "Once the menu is up, start career track ID as the career list would, press "
+                                   "start and let the autopilot drive it gate by gate")
+                       ->check(CLI::NonNegativeNumber);
+    auto* careerAll = run->add_flag("--career-all", opts->career.all,
+                                    "The whole career: from track 0 on, continue on every finish panel until the "
+                                    "menu is back")
+                          ->excludes(career);
+    run->add_option("--dawdle", opts->career.dawdle, "With a career run: game seconds the autopilot waits after start");
+    run->add_option("--take-extension", opts->career.takeExtension,
+                    "With a career run: take 15 more seconds for a rewarded video up to N times");
+    run->add_flag("--double-reward", opts->career.doubleReward,
+                  "With a career run: double each finish's reward for a rewarded video");
+    for (const char* other : {"--free-ride", "--play"}) run->get_option(other)->excludes(career)->excludes(careerAll);
     run->add_flag("--quiet", opts->quiet, "Only warnings and errors in the log");
     run->callback([opts, frames, run] {
         opts->durationGiven = frames->count() > 0 || run->get_option("--seconds")->count() > 0;
+        bool careerRun = opts->career.trackId >= 0 || opts->career.all;
+        for (const char* name : {"--dawdle", "--take-extension", "--double-reward"})
+            if (!careerRun && run->count(name) > 0) {
+                std::cerr << name << " belongs to a career run: give --career ID or --career-all\n";
+                throw CLI::RuntimeError(2);
+            }
         int rc = Run(*opts);
         if (rc != 0) throw CLI::RuntimeError(rc);
     });

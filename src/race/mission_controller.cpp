@@ -33,13 +33,28 @@ UI::TrackUI* Interface() { return UI::TrackUI::Instance.get(); }
 MissionController::~MissionController() = default;
 
 void MissionController::Awake() {
-    if (SessionData::Instance && SessionData::Instance->Multiplayer) cd::Destroy(gameObject());
+    bool online = SessionData::Instance && SessionData::Instance->Multiplayer;
+    if (online) cd::Destroy(gameObject());
     Instance = this;
     trackStarted = false;
+    // What a race removes is switched off at once, before the rest of the scene sets up: pick-ups
+    // of a track in another city would otherwise restore themselves against the profile's current
+    // city, which a career track leaves as it is.
+    if (!online && GameData::CurrentProfile().IsStartTrack() && TrackRoute(Routes()))
+        for (auto& go : DestroyObjectsIfTrack)
+            if (go) go->SetActive(false);
 }
 
 std::vector<CheckPointsMode*> MissionController::Routes() const {
     return gameObject()->GetComponentsInChildren<CheckPointsMode>(true);
+}
+
+CheckPointsMode* MissionController::TrackRoute(const std::vector<CheckPointsMode*>& routes) {
+    trackData = Utils::Configs::ConfigLoader::Load<Configs::TrackData>(GameData::CurrentProfile().StartTrackId());
+    if (trackData)
+        for (CheckPointsMode* r : routes)
+            if (r->IsTrack && r->TrackId == trackData->id) return r;
+    return nullptr;
 }
 
 void MissionController::Start() {
@@ -64,11 +79,7 @@ void MissionController::SetUpFreeRide(const std::vector<CheckPointsMode*>& route
 
 void MissionController::SetUpTrack(const std::vector<CheckPointsMode*>& routes) {
     PlayerProfile& profile = GameData::CurrentProfile();
-    trackData = Utils::Configs::ConfigLoader::Load<Configs::TrackData>(profile.StartTrackId());
-    CheckPointsMode* route = nullptr;
-    if (trackData)
-        for (CheckPointsMode* r : routes)
-            if (r->IsTrack && r->TrackId == trackData->id && !route) route = r;
+    CheckPointsMode* route = TrackRoute(routes);
     if (!route) {
         // A scene without the track's route cannot run it; the player still gets a city to drive.
         cd::Scene* scene = gameObject()->scene();

@@ -64,6 +64,8 @@ public:
 
 private:
     std::vector<CheckPointsMode*> Routes() const;
+    // Loads the requested track into trackData and returns its route among these; null without one.
+    CheckPointsMode* TrackRoute(const std::vector<CheckPointsMode*>& routes);
     void SetUpFreeRide(const std::vector<CheckPointsMode*>& routes);
     void SetUpTrack(const std::vector<CheckPointsMode*>& routes);
     void ShowCounter();

@@ -273,10 +273,11 @@ class City:
             },
             {"name": "MobileControlsSpawner", "components": [{"type": "MobileControlsSpawner", "controlsTemplate": "MobileControls"}]},
             {"name": "PlayerMarker", "components": [{"type": "Follower", "offset": [0, 60, 0]}]},
+            # Before the collectables: a race switches them off before they set up.
+            self.missions(),
             self.roads(),
             self.collectables(cameras, pickups),
             self.props(),
-            self.missions(),
             self.interstitial(),
         ]
         return {"objects": objects}
