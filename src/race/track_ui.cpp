@@ -47,10 +47,17 @@ TrackUI::~TrackUI() = default;
 
 std::string TrackUI::SecondsToTime(float totalseconds) {
     if (totalseconds == 0.0f) return "00:00,00";
+    // No time a run can show; never cast a value past the integer's range.
+    if (!std::isfinite(totalseconds) || std::fabs(totalseconds) >= 1e15f) return "--:--";
     const cd::Culture& culture = cd::Culture::Current();
-    int minutes = static_cast<int>(std::trunc(totalseconds)) / 60;
+    long long minutes = static_cast<long long>(std::trunc(totalseconds)) / 60;
     float seconds = std::fmod(totalseconds, 60.0f);
-    return fmt::format("{}:{}", culture.Format(minutes, "00"), culture.Format(seconds, "00.00"));
+    if (seconds < 0.0f) return fmt::format("{}:{}", culture.Format(minutes, "00"), culture.Format(seconds, "00.00"));
+    // The timer is written every frame of a run, so the hundredths are rounded here rather than
+    // through the culture's general formatter. A float times 100 is exact in a double, so rounding
+    // it half away from zero is the same as rounding the exact decimal expansion, as the culture does.
+    long long hundredths = std::llround(static_cast<double>(seconds) * 100.0);
+    return fmt::format("{:02}:{:02}{}{:02}", minutes, hundredths / 100, culture.DecimalSeparator(), hundredths % 100);
 }
 
 void TrackUI::Awake() {

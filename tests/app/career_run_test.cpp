@@ -1,0 +1,157 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace cd::test {
+namespace {
+
+using nlohmann::json;
+
+struct Career {
+    GameRun run;
+    json summary;
+};
+
+Career RunCareer(const TempDir& dir, const std::string& name, const std::string& args) {
+    auto summaryFile = dir / (name + ".json");
+    Career c;
+    c.run = RunGame("run --quiet --age-answer yes --data-dir " + (dir / "data").string() + " --summary " +
+                    summaryFile.string() + " " + args);
+    EXPECT_EQ(c.run.exitCode, 0) << c.run.output;
+    if (c.run.exitCode == 0) c.summary = json::parse(ReadFile(summaryFile));
+    return c;
+}
+
+// The career tracks as the resources configure them, by id.
+json Tracks() {
+    json out = json::object();
+    for (auto& entry : std::filesystem::directory_iterator(SourceResourcesDir() / "configs" / "tracks")) {
+        json t = json::parse(ReadFile(entry.path()));
+        out[std::to_string(t["id"].get<int>())] = t;
+    }
+    return out;
+}
+
+TEST(CareerRun, ATrackFinishedTwiceIsANewRecordOnlyTheFirstTime) {
+    TempDir dir;
+    Career first = RunCareer(dir, "first", "--career 0");
+    ASSERT_EQ(first.summary["tracks"].size(), 1u) << first.run.output;
+    json run = first.summary["tracks"][0];
+    EXPECT_EQ(run["id"], 0);
+    EXPECT_EQ(run["name"], "Harbour Sprint");
+    EXPECT_EQ(run["result"], "finished");
+    EXPECT_EQ(run["newRecord"], true);
+    EXPECT_EQ(run["extensions"], 0);
+    EXPECT_EQ(run["reward"], 300);
+    EXPECT_EQ(first.summary["money"], 100 + 300) << "a new profile's money and the reward";
+    EXPECT_EQ(run["best"], run["time"]);
+    EXPECT_LT(run["time"].get<double>(), 45.0);
+    EXPECT_NEAR(run["drivenSeconds"].get<double>(), run["time"].get<double>(), 1.0 / 30);
+    auto counter = run["checkpoints"].get<std::vector<std::string>>();
+    ASSERT_GE(counter.size(), 10u);
+    std::string total = counter.front().substr(counter.front().find('/'));
+    for (size_t i = 0; i < counter.size(); ++i) EXPECT_EQ(counter[i], std::to_string(i + 1) + total);
+    EXPECT_EQ("/" + std::to_string(counter.size()), total) << "one gate after another to the finish";
+    EXPECT_THAT(first.run.output, ::testing::HasSubstr("start panel: Harbour Sprint | Time limit: 00:45.00 | "
+                                                       "Best time: 00:00,00 | 300"));
+    EXPECT_THAT(first.run.output, ::testing::HasSubstr("finish panel: Harbour Sprint | 300 | New record: "));
+
+    GameRun profile = RunGame("profile show --data-dir " + (dir / "data").string());
+    EXPECT_THAT(profile.output,
+                ::testing::ContainsRegex("0  Harbour Sprint +finished  best +0:[0-9][0-9]\\.[0-9][0-9]"));
+    EXPECT_THAT(ReadFile(dir / "data" / "prefs.json"), ::testing::HasSubstr("\"track_0_complete\":{\"int\":1}"));
+
+    Career second = RunCareer(dir, "second", "--career 0");
+    ASSERT_EQ(second.summary["tracks"].size(), 1u);
+    EXPECT_EQ(second.summary["tracks"][0]["result"], "finished");
+    EXPECT_EQ(second.summary["tracks"][0]["newRecord"], false) << "the same drive is no faster";
+    EXPECT_EQ(second.summary["tracks"][0]["best"], run["best"]);
+    EXPECT_EQ(second.summary["money"], 400 + 300);
+}
+
+TEST(CareerRun, TheWholeCareerFinishesEveryTrackInOrderAndEndsInTheMenu) {
+    TempDir dir;
+    Career all = RunCareer(dir, "all", "--career-all");
+    json tracks = Tracks();
+    ASSERT_EQ(all.summary["tracks"].size(), tracks.size()) << all.run.output;
+    int rewards = 0;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        json& run = all.summary["tracks"][i];
+        SCOPED_TRACE(run.dump());
+        EXPECT_EQ(run["id"], static_cast<int>(i));
+        EXPECT_EQ(run["result"], "finished");
+        EXPECT_EQ(run["newRecord"], true);
+        EXPECT_EQ(run["reward"], tracks[std::to_string(i)]["Reward"]);
+        rewards += run["reward"].get<int>();
+    }
+    EXPECT_EQ(all.summary["money"], 100 + rewards);
+    EXPECT_EQ(all.summary["activeScene"], "1_Menu");
+    EXPECT_THAT(all.run.output, ::testing::Not(::testing::HasSubstr("[error]")));
+}
+
+TEST(CareerRun, WhenTheTimeRunsOutAVideoBuysFifteenSecondsOrTheRunFails) {
+    TempDir scratch, dir;
+    Career plain = RunCareer(scratch, "plain", "--career 0");
+    ASSERT_EQ(plain.summary["tracks"].size(), 1u);
+    // Dawdle so long that the time runs out three seconds before the finish.
+    double dawdle = 45.0 - plain.summary["tracks"][0]["time"].get<double>() + 3.0;
+    std::string late = "--career 0 --dawdle " + std::to_string(dawdle);
+
+    Career extended = RunCareer(dir, "extended", late + " --take-extension 1");
+    json run = extended.summary["tracks"][0];
+    EXPECT_EQ(run["result"], "finished") << extended.run.output;
+    EXPECT_EQ(run["extensions"], 1);
+    EXPECT_NEAR(run["time"].get<double>(), run["drivenSeconds"].get<double>() - 15.0, 1.0 / 30)
+        << "15 seconds off the time actually driven";
+    EXPECT_GT(run["drivenSeconds"].get<double>(), 45.0);
+    EXPECT_THAT(extended.run.output, ::testing::HasSubstr("offer: +15 seconds for a video? 5"));
+
+    TempDir fresh;
+    Career failed = RunCareer(fresh, "failed", late);
+    run = failed.summary["tracks"][0];
+    EXPECT_EQ(run["result"], "failed") << failed.run.output;
+    EXPECT_EQ(run["extensions"], 0);
+    EXPECT_EQ(run["reward"], 0);
+    EXPECT_EQ(run["best"], 0);
+    EXPECT_EQ(failed.summary["money"], 100);
+    EXPECT_THAT(failed.run.output, ::testing::HasSubstr("failure panel: Harbour Sprint | Time limit: 00:45.00 | 300"));
+    EXPECT_THAT(ReadFile(fresh / "data" / "prefs.json"), ::testing::Not(::testing::HasSubstr("track_0")))
+        << "nothing recorded";
+}
+
+TEST(CareerRun, TheDoubledRewardPaysTwice) {
+    TempDir dir;
+    Career doubled = RunCareer(dir, "doubled", "--career 0 --double-reward");
+    EXPECT_EQ(doubled.summary["tracks"][0]["reward"], 600) << doubled.run.output;
+    EXPECT_EQ(doubled.summary["money"], 700);
+    EXPECT_THAT(doubled.run.output, ::testing::HasSubstr("doubled reward: 600"));
+}
+
+TEST(CareerRun, BadRequestsAreRefusedWithAClearMessage) {
+    TempDir dir;
+    std::string data = " --frames 1 --data-dir " + dir.path().string();
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{"--career 99", "--career: there is no track with id 99"},
+             Case{"--dawdle 5", "--dawdle belongs to a career run"},
+             Case{"--career 0 --dawdle -1", "--dawdle: the seconds to wait must be a number, not negative"},
+             Case{"--career 0 --take-extension -2", "--take-extension: the number of extensions must not be negative"},
+         }) {
+        SCOPED_TRACE(c.args);
+        GameRun r = RunGame(std::string("run ") + c.args + data);
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        EXPECT_THAT(r.output, ::testing::HasSubstr(c.message));
+    }
+    EXPECT_NE(RunGame("run --career 0 --career-all" + data).exitCode, 0);
+    EXPECT_NE(RunGame("run --career 0 --free-ride 0" + data).exitCode, 0);
+}
+
+}  // namespace
+}  // namespace cd::test
