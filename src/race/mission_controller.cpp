@@ -87,7 +87,7 @@ void MissionController::SetUpTrack(const std::vector<CheckPointsMode*>& routes) 
                         profile.StartTrackId(), trackData ? fmt::format(" ({})", trackData->TrackName) : "",
                         scene ? scene->name() : "");
         trackData = nullptr;
-        profile.SetIsStartTrack(false);
+        profile.SetIsStartTrack(false);  // the scene is free ride now, for whatever reads the request next
         if (auto* ui = Interface()) cd::Destroy(ui->gameObject());
         if (auto* spawner = cd::SceneManager::FindObjectOfType<Spawner>(true); spawner && !spawner->GameUI.empty())
             cd::Templates::Instantiate(spawner->GameUI.name);

@@ -207,19 +207,20 @@ void TrackUI::Continue() {
     if (auto* mission = Mission()) mission->NextTrack();
 }
 
-void TrackUI::Retry() {
-    SendTrackEvent("Retry");
+void TrackUI::Leave(const char* event) {
+    SendTrackEvent(event);
     cd::AudioListener::SetPause(true);
     if (InterstitialTimer::Instance) InterstitialTimer::Instance->ShowInterstitialIfReady();
     cd::Time::SetTimeScale(1.0f);
+}
+
+void TrackUI::Retry() {
+    Leave("Retry");
     Game::SceneLoader::ReloadScene();
 }
 
 void TrackUI::OnMenuClicked() {
-    SendTrackEvent("Exit");
-    cd::AudioListener::SetPause(true);
-    if (InterstitialTimer::Instance) InterstitialTimer::Instance->ShowInterstitialIfReady();
-    cd::Time::SetTimeScale(1.0f);
+    Leave("Exit");
     Game::SceneLoader::LoadMenu();
 }
 

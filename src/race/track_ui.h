@@ -133,6 +133,8 @@ private:
     void DoubleRewardGranted();
     void RefreshCash();
     void SendTrackEvent(const char* what) const;
+    // What retry and the menu button do before they load a scene.
+    void Leave(const char* event);
 
     int countdown_ = 0;
     bool offerOpen_ = false;      // the extension offer is up and not yet answered

@@ -57,6 +57,19 @@ TEST_F(FinishTest, ASetUpTrackShowsItsStartPanelWithTheCarOnTheFirstPoint) {
     EXPECT_EQ(TextOf(Ui()->timer), "00:59.94");
 }
 
+TEST_F(FinishTest, ThePanelsSpeakThePlayersLanguage) {
+    Localization::Localizator::SetLanguage(SystemLanguage::Russian);
+    Culture::SetCurrent(Culture::Russian());
+    Track(2)->SetComplete(1);
+    Track(2)->SetBestTime(75.5f);
+    Enter();
+    EXPECT_EQ(TextOf(Ui()->StartRequiredTime), "Лимит времени: 01:00,00");
+    EXPECT_EQ(TextOf(Ui()->StartBestTime), "Лучшее время: 01:15,50");
+    FinishIn(42.5);
+    EXPECT_EQ(TextOf(Ui()->finish_record_text), "Новый рекорд: 00:42,50");
+    EXPECT_EQ(TextOf(Ui()->finish_rewardx2_text), "1\u00a0000");
+}
+
 TEST_F(FinishTest, AFinishRecordsCompletionAndBestTimeAndPaysOnce) {
     struct Case {
         const char* what;
