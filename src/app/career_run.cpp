@@ -80,18 +80,21 @@ std::unique_ptr<CareerRun> CareerRun::Create(const CareerOptions& options, std::
         return nullptr;
     }
     std::unique_ptr<CareerRun> run(new CareerRun(options, out));
-    Game::CarSpawner::Inited.Subscribe(run.get(), &CareerRun::OnReady);
-    MissionController::OnTrackStarted.Subscribe(run.get(), &CareerRun::OnStarted);
-    MissionController::OnTrackFinished.Subscribe(run.get(), [r = run.get()](bool record) { r->OnEnded(true, record); });
-    MissionController::OnTrackFailed.Subscribe(run.get(), [r = run.get()] { r->OnEnded(false, false); });
+    CareerRun* r = run.get();
+    r->listeners_ = {
+        Game::CarSpawner::Inited.SubscribeUnowned([r] { r->OnReady(); }),
+        MissionController::OnTrackStarted.SubscribeUnowned([r] { r->OnStarted(); }),
+        MissionController::OnTrackFinished.SubscribeUnowned([r](bool record) { r->OnEnded(true, record); }),
+        MissionController::OnTrackFailed.SubscribeUnowned([r] { r->OnEnded(false, false); }),
+    };
     return run;
 }
 
 CareerRun::~CareerRun() {
-    Game::CarSpawner::Inited.Unsubscribe(this);
-    MissionController::OnTrackStarted.Unsubscribe(this);
-    MissionController::OnTrackFinished.Unsubscribe(this);
-    MissionController::OnTrackFailed.Unsubscribe(this);
+    Game::CarSpawner::Inited.Unsubscribe(listeners_[0]);
+    MissionController::OnTrackStarted.Unsubscribe(listeners_[1]);
+    MissionController::OnTrackFinished.Unsubscribe(listeners_[2]);
+    MissionController::OnTrackFailed.Unsubscribe(listeners_[3]);
 }
 
 void CareerRun::Print(const std::string& line) { out_ << "  " << line << "\n" << std::flush; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "app/autopilot.h"
+#include "platform/core/event.h"
 
 namespace cd {
 class Button;
@@ -83,6 +85,8 @@ private:
     int asked_ = 0;  // extensions asked for on this track
     Autopilot autopilot_;
     std::vector<TrackRun> runs_;
+    // Scene ready, clock started, finished, failed.
+    std::array<SubscriptionId, 4> listeners_{};
 };
 
 }  // namespace cd::app

@@ -131,7 +131,7 @@ TEST_F(CheckPointsTest, ACarAt250KmhIsCountedAtEveryGate) {
     Enter();
     ASSERT_TRUE(Tap(Ui()->runTrackButtons));
     std::vector<int> passed;
-    Game::MissionController::OnCheckPointPassed.Subscribe([&](int i) { passed.push_back(i); });
+    Game::MissionController::OnCheckPointPassed.SubscribeUnowned([&](int i) { passed.push_back(i); });
     const float step = 250.0f / 3.6f * static_cast<float>(kFrame);
     for (float z = step; z < 8.0f * 30 + 5; z += step) DriveTo({0, 0, z});
     std::vector<int> all;

@@ -92,7 +92,7 @@ TEST_F(FinishTest, AFinishRecordsCompletionAndBestTimeAndPaysOnce) {
         Profile().SetMoney(100);
         Enter();
         int finished = 0;
-        Game::MissionController::OnTrackFinished.Subscribe([&](bool) { ++finished; });
+        Game::MissionController::OnTrackFinished.SubscribeUnowned([&](bool) { ++finished; });
         FinishIn(c.time);
 
         EXPECT_EQ(finished, 1);
@@ -138,7 +138,7 @@ TEST_F(FinishTest, AGameKilledRightAfterTheFinishKeepsMoneyCompletionAndBestTime
     if (child == 0) {
         // The game, on a store in a file, killed the moment the finish has been handled.
         Preferences::Use(std::make_shared<PreferencesStore>(file));
-        Game::MissionController::OnTrackFinished.Subscribe([](bool) { raise(SIGKILL); });
+        Game::MissionController::OnTrackFinished.SubscribeUnowned([](bool) { raise(SIGKILL); });
         Enter();
         FinishIn(20);
         _exit(3);  // never reached: the finish kills it
@@ -176,7 +176,7 @@ TEST_F(FinishTest, TwoCollidersOfTheCarInOneGateInOneStepCountItOnce) {
     bumper->transform()->SetLocalPosition({0, 0.5f, 2.5f});
     bumper->AddComponent<BoxCollider>()->SetSize({1.5f, 0.5f, 0.5f});
     std::vector<int> passed;
-    Game::MissionController::OnCheckPointPassed.Subscribe([&](int i) { passed.push_back(i); });
+    Game::MissionController::OnCheckPointPassed.SubscribeUnowned([&](int i) { passed.push_back(i); });
 
     FinishIn(30);
     EXPECT_EQ(passed, (std::vector<int>{1, 2, 3}));
@@ -266,7 +266,7 @@ TEST_F(TrackRunTest, LeftAloneTheOfferCountsDownFiveRealSecondsWhileFrozenAndThe
     ASSERT_TRUE(Shown(Ui()->AddTimePopup));
     EXPECT_TRUE(AudioListener::pause());
     int failed = 0;
-    Game::MissionController::OnTrackFailed.Subscribe([&] { ++failed; });
+    Game::MissionController::OnTrackFailed.SubscribeUnowned([&] { ++failed; });
 
     // What the offer shows, frame by frame, until it closes.
     std::vector<std::pair<std::string, int>> shown;
