@@ -16,6 +16,7 @@
 #include "platform/device/culture.h"
 #include "platform/services/analytics.h"
 #include "platform/ui/button.h"
+#include "platform/ui/event_system.h"
 #include "platform/vehicle/vehicle_registry.h"
 #include "race/check_points_mode.h"
 #include "race/mission_controller.h"
@@ -99,10 +100,13 @@ CareerRun::~CareerRun() {
 
 void CareerRun::Print(const std::string& line) { out_ << "  " << line << "\n" << std::flush; }
 
-bool CareerRun::Tap(const std::vector<Ref<Button>>& buttons) {
-    for (auto& b : buttons)
-        if (b && b->Click()) return true;
-    return false;
+bool CareerRun::Tap(const std::string& path) {
+    TrackUI* ui = TrackUI::Instance.get();
+    GameObject* go = ui ? ui->gameObject()->Find(path) : nullptr;
+    if (!go) return false;
+    // Where the player's finger lands on the button, so a hidden or covered one takes nothing.
+    EventSystem::TapResult r = EventSystem::Tap(EventSystem::Centre(EventSystem::ScreenRect(*go)));
+    return r.clicked && r.button == go->GetComponent<Button>();
 }
 
 void CareerRun::Enter(int trackId) {
@@ -206,7 +210,7 @@ void CareerRun::AnswerResult() {
     if (RealNow() - stageSince_ < kReadSeconds) return;
     bool finished = run->result == "finished";
     if (finished && options_.doubleReward && Shown(ui->DoubleRewardButton) && !rewardTaken_) {
-        rewardTaken_ = Tap(ui->doubleRewardButtons);
+        rewardTaken_ = Tap("FinishTrackPopup/DoubleRewardButton");
         if (rewardTaken_) Print("asked for the doubled reward: watching a video");
         return;
     }
@@ -221,7 +225,7 @@ void CareerRun::AnswerResult() {
         stage_ = Stage::Done;
         return;
     }
-    if (finished ? Tap(ui->continueButtons) : Tap(ui->menuButtons)) {
+    if (Tap(finished ? "FinishTrackPopup/Continue" : "FailTrackPopup/Menu")) {
         Print(finished ? "continue" : "back to the menu");
         stage_ = Stage::Leaving;
     } else {
@@ -246,7 +250,7 @@ void CareerRun::BeforeFrame() {
             if (ui && RealNow() - stageSince_ >= kReadSeconds) {
                 Print("start panel: " +
                       JoinShown({&ui->StartTrackName, &ui->StartRequiredTime, &ui->StartBestTime, &ui->StartReward}));
-                if (!Tap(ui->runTrackButtons)) {
+                if (!Tap("StartTrackPanel/Run")) {
                     out_ << "career: the start button took no tap; stopping\n";
                     stage_ = Stage::Done;
                 }
@@ -277,7 +281,7 @@ void CareerRun::BeforeFrame() {
             }
             TrackRun* run = Current();
             if (ui && run && !offerTapped_ && asked_ < options_.takeExtension &&
-                RealNow() - stageSince_ >= kReadSeconds && Tap(ui->addTimeButtons)) {
+                RealNow() - stageSince_ >= kReadSeconds && Tap("AddTimePopup/AddTime")) {
                 offerTapped_ = true;  // once per time-out: without a video the countdown goes on
                 ++asked_;
                 Print(fmt::format("asked for the extension ({} of {}): watching a video", asked_,

@@ -11,10 +11,6 @@
 #include "app/autopilot.h"
 #include "platform/core/event.h"
 
-namespace cd {
-class Button;
-}
-
 namespace cd::app {
 
 struct CareerOptions {
@@ -69,8 +65,8 @@ private:
     void AnswerResult();
     void Print(const std::string& line);
     TrackRun* Current() { return runs_.empty() ? nullptr : &runs_.back(); }
-    // Taps the first of the buttons a player can tap now; false when none took it.
-    static bool Tap(const std::vector<Ref<Button>>& buttons);
+    // Taps the race interface's button at the path as a player would; false when it took nothing.
+    static bool Tap(const std::string& path);
 
     CareerOptions options_;
     std::ostream& out_;

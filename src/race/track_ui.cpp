@@ -65,20 +65,6 @@ void TrackUI::Awake() {
     cd::Time::SetTimeScale(1.0f);
     Show(pausePanel, false);
     cd::AudioListener::SetPause(false);
-
-    auto bind = [this](const std::vector<cd::Ref<cd::Button>>& buttons, void (TrackUI::*action)()) {
-        for (auto& b : buttons)
-            if (b) b->onClick.Subscribe(this, [this, action] { (this->*action)(); });
-    };
-    bind(runTrackButtons, &TrackUI::RunTrack);
-    bind(addTimeButtons, &TrackUI::AddTimeButton);
-    bind(doubleRewardButtons, &TrackUI::DoubleReward);
-    bind(continueButtons, &TrackUI::Continue);
-    bind(retryButtons, &TrackUI::Retry);
-    bind(menuButtons, &TrackUI::OnMenuClicked);
-    bind(pauseButtons, &TrackUI::Pause);
-    bind(unPauseButtons, &TrackUI::UnPause);
-    bind(backButtons, &TrackUI::Back);
     for (auto& b : exitButtons)
         if (cd::Button* button = b.get()) button->onClick.Subscribe(this, [this, button] { Exit(button); });
 }
@@ -251,5 +237,14 @@ void TrackUI::Exit(cd::Button* sender) {
 }
 
 CD_REGISTER_COMPONENT(TrackUI);
+CD_REGISTER_ACTION(TrackUI, RunTrack);
+CD_REGISTER_ACTION(TrackUI, AddTimeButton);
+CD_REGISTER_ACTION(TrackUI, DoubleReward);
+CD_REGISTER_ACTION(TrackUI, Continue);
+CD_REGISTER_ACTION(TrackUI, Retry);
+CD_REGISTER_ACTION(TrackUI, OnMenuClicked);
+CD_REGISTER_ACTION(TrackUI, Pause);
+CD_REGISTER_ACTION(TrackUI, UnPause);
+CD_REGISTER_ACTION(TrackUI, Back);
 
 }  // namespace UI

@@ -51,10 +51,6 @@ public:
     std::vector<UI::Windows::WindowType> windowTypes;  // the menu window of each exit button
     cd::Ref<cd::Image> exitImage;
 
-    // Scene-configured: the buttons bound to the operations below, by operation.
-    std::vector<cd::Ref<cd::Button>> runTrackButtons, addTimeButtons, doubleRewardButtons, continueButtons,
-        retryButtons, menuButtons, pauseButtons, unPauseButtons, backButtons;
-
     cd::RoutineHandle countdownRoutine;
 
     // Called by the track run controller.
@@ -65,7 +61,7 @@ public:
     void ShowFailPopup(const std::string& trackName, float requiredTime, int reward);
     void ShowFinishPopup(const std::string& trackName, float currentTime, float bestTime, int reward, bool new_record);
 
-    // Bound to buttons.
+    // Bound to buttons in the interface template ("TrackUI.RunTrack", ...).
     void RunTrack();
     void AddTimeButton();
     void DoubleReward();
@@ -115,15 +111,6 @@ public:
         v("exitButtons", exitButtons);
         v("windowTypes", windowTypes);
         v("exitImage", exitImage);
-        v("runTrackButtons", runTrackButtons);
-        v("addTimeButtons", addTimeButtons);
-        v("doubleRewardButtons", doubleRewardButtons);
-        v("continueButtons", continueButtons);
-        v("retryButtons", retryButtons);
-        v("menuButtons", menuButtons);
-        v("pauseButtons", pauseButtons);
-        v("unPauseButtons", unPauseButtons);
-        v("backButtons", backButtons);
     }
 
 private:

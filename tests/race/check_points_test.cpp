@@ -26,7 +26,7 @@ glm::vec3 GatePosition(Game::CheckPointsMode* route, int i) {
 
 TEST_F(CheckPointsTest, ATrackRouteShowsOneGateAtATimeAndCountsToItsFinish) {
     Enter();
-    ASSERT_TRUE(Tap(Ui()->runTrackButtons));
+    ASSERT_TRUE(Tap("StartTrackPanel/Run"));
     Game::CheckPointsMode* route = Route();
     EXPECT_EQ(route->totalCheckpoints, 4);
     EXPECT_EQ(route->FirstCheckPointTransform()->position(), glm::vec3(0, 0, 0));
@@ -65,7 +65,7 @@ TEST_F(CheckPointsTest, AFreeRideRouteLoopsForEverAndBothFreeRideRoutesRun) {
 
 TEST_F(CheckPointsTest, AnAiCarThroughAGateLeavesTheRouteWhereItWas) {
     Enter();
-    ASSERT_TRUE(Tap(Ui()->runTrackButtons));
+    ASSERT_TRUE(Tap("StartTrackPanel/Run"));
     GameObject* traffic = GameObject::Create("Traffic");
     traffic->transform()->SetPosition({0, 0, 10});
     auto* body = traffic->AddComponent<Rigidbody>();
@@ -83,7 +83,7 @@ TEST_F(CheckPointsTest, AnAiCarThroughAGateLeavesTheRouteWhereItWas) {
 TEST_F(CheckPointsTest, TheGateStandsAboveItsPointFacingTheNextPointLevel) {
     routes = {{{{0, 0, 0}, {10, 0, 10}, {30, 12, 10}, {30, 0, 40}}, true, 2}};
     Enter();
-    ASSERT_TRUE(Tap(Ui()->runTrackButtons));
+    ASSERT_TRUE(Tap("StartTrackPanel/Run"));
     engine.Step();
     glm::vec3 gate = GatePosition(Route(), 1);
     EXPECT_NEAR(gate.y, 7.0f, 1e-4f);
@@ -129,7 +129,7 @@ TEST_F(CheckPointsTest, ACarAt250KmhIsCountedAtEveryGate) {
     for (int i = 0; i <= 30; ++i) points.push_back({0, 0, 8.0f * static_cast<float>(i)});
     routes = {{points, true, 2}};
     Enter();
-    ASSERT_TRUE(Tap(Ui()->runTrackButtons));
+    ASSERT_TRUE(Tap("StartTrackPanel/Run"));
     std::vector<int> passed;
     Game::MissionController::OnCheckPointPassed.SubscribeUnowned([&](int i) { passed.push_back(i); });
     const float step = 250.0f / 3.6f * static_cast<float>(kFrame);

@@ -25,6 +25,7 @@
 #include "platform/services/ad_service.h"
 #include "platform/services/analytics.h"
 #include "platform/ui/button.h"
+#include "platform/ui/event_system.h"
 #include "platform/vehicle/chase_camera.h"
 #include "platform/vehicle/vehicle_car.h"
 #include "race/check_points_container.h"
@@ -101,10 +102,13 @@ protected:
     static Game::PlayerProfile& Profile() { return Game::GameData::CurrentProfile(); }
     static Game::CheckPointsMode* Route() { return Mission() ? Mission()->checkPoints.get() : nullptr; }
 
-    static bool Tap(const std::vector<Ref<Button>>& buttons) {
-        for (auto& b : buttons)
-            if (b && b->Click()) return true;
-        return false;
+    // Taps the screen where a player would to press the race interface's button at the path
+    // ("StartTrackPanel/Run"); true when that button took the tap.
+    static bool Tap(const std::string& path) {
+        GameObject* go = Ui() ? Ui()->gameObject()->Find(path) : nullptr;
+        if (!go) return false;
+        EventSystem::TapResult r = EventSystem::Tap(EventSystem::Centre(EventSystem::ScreenRect(*go)));
+        return r.clicked && r.button == go->GetComponent<Button>();
     }
     static bool Shown(const Ref<GameObject>& panel) { return panel && panel->activeInHierarchy(); }
     static std::string TextOf(const Ref<Text>& text) { return text ? text->text() : "<none>"; }

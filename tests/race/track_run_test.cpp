@@ -28,7 +28,7 @@ public:
     // Presses start, drives through the first two gates and then the last one, so that the clock
     // stands at `seconds` (a multiple of a frame) when the run finishes.
     void FinishIn(double seconds) {
-        ASSERT_TRUE(Tap(Ui()->runTrackButtons));
+        ASSERT_TRUE(Tap("StartTrackPanel/Run"));
         Pass(1);
         Pass(2);
         engine.RunFrames(static_cast<int64_t>(seconds * kFramesPerSecond) - 2);
@@ -49,7 +49,7 @@ TEST_F(FinishTest, ASetUpTrackShowsItsStartPanelWithTheCarOnTheFirstPoint) {
     EXPECT_EQ(TextOf(Ui()->checkpoints), "1/4");
     EXPECT_FALSE(Mission()->trackStarted) << "the clock waits for the start button";
 
-    ASSERT_TRUE(Tap(Ui()->runTrackButtons));
+    ASSERT_TRUE(Tap("StartTrackPanel/Run"));
     EXPECT_FALSE(Shown(Ui()->StartTrackPanel));
     EXPECT_TRUE(Shown(Ui()->stats));
     EXPECT_EQ(TextOf(Ui()->cash), "100");
@@ -190,7 +190,7 @@ TEST_F(FinishTest, AGateTakesBothEntriesOfOneCarAsOnePass) {
     Enter();
     GameObject* bumper = GameObject::Create("Bumper", car);
     auto* second = bumper->AddComponent<BoxCollider>();
-    ASSERT_TRUE(Tap(Ui()->runTrackButtons));
+    ASSERT_TRUE(Tap("StartTrackPanel/Run"));
     for (int point : {1, 2, 3}) {
         auto* gate =
             Route()->CurrCheckPointTransform()->gameObject()->GetComponentInChildren<Game::CheckPointTrigger>();
@@ -205,9 +205,9 @@ TEST_F(FinishTest, AGateTakesBothEntriesOfOneCarAsOnePass) {
 
 TEST_F(TrackRunTest, PausingStopsTheClock) {
     Enter();
-    ASSERT_TRUE(Tap(Ui()->runTrackButtons));
+    ASSERT_TRUE(Tap("StartTrackPanel/Run"));
     RunSeconds(2);
-    ASSERT_TRUE(Tap(Ui()->pauseButtons));
+    ASSERT_TRUE(Tap("Stats/PauseButton"));
     EXPECT_EQ(Time::timeScale(), 0.0f);
     EXPECT_TRUE(Shown(Ui()->pausePanel));
     EXPECT_TRUE(Shown(Ui()->exitPanel));
@@ -219,10 +219,10 @@ TEST_F(TrackRunTest, PausingStopsTheClock) {
     EXPECT_EQ(TextOf(Ui()->timer), shown);
 
     // An exit destination is chosen on the panel; back goes on with the run.
-    ASSERT_TRUE(Ui()->exitButtons.size() == 3 && Ui()->exitButtons[1]->Click());
+    ASSERT_TRUE(Tap("PausePanel/ExitPanel/ToGarage"));
     EXPECT_EQ(Ui()->exitImage->sprite(), "nav_garage");
     EXPECT_EQ(Game::GameData::NextWindow(), UI::Windows::WindowType::Garage);
-    ASSERT_TRUE(Tap(Ui()->backButtons));
+    ASSERT_TRUE(Tap("PausePanel/ExitPanel/Back"));
     EXPECT_EQ(Time::timeScale(), 1.0f);
     EXPECT_FALSE(Shown(Ui()->pausePanel));
     EXPECT_FALSE(AudioListener::pause());
@@ -235,7 +235,7 @@ TEST_F(TrackRunTest, ExtensionsLowerTheRecordedTimeByFifteenSecondsEach) {
     for (int extensions : {1, 2}) {
         SCOPED_TRACE(extensions);
         Enter();
-        ASSERT_TRUE(Tap(Ui()->runTrackButtons));
+        ASSERT_TRUE(Tap("StartTrackPanel/Run"));
         Pass(1);
         Pass(2);
         for (int i = 0; i < extensions; ++i) {
@@ -244,7 +244,7 @@ TEST_F(TrackRunTest, ExtensionsLowerTheRecordedTimeByFifteenSecondsEach) {
             EXPECT_EQ(Mission()->trackTime, 60.0f);
             EXPECT_EQ(Time::timeScale(), 0.0f);
             EXPECT_EQ(TextOf(Ui()->timer), "00:00,00");
-            ASSERT_TRUE(Tap(Ui()->addTimeButtons));
+            ASSERT_TRUE(Tap("AddTimePopup/AddTime"));
             // The video plays while the game stands frozen.
             ASSERT_TRUE(engine.RunUntil([] { return Mission()->trackStarted; }, 100));
             EXPECT_EQ(Mission()->trackTime, 45.0f);
@@ -261,7 +261,7 @@ TEST_F(TrackRunTest, ExtensionsLowerTheRecordedTimeByFifteenSecondsEach) {
 
 TEST_F(TrackRunTest, LeftAloneTheOfferCountsDownFiveRealSecondsWhileFrozenAndTheRunFails) {
     Enter();
-    ASSERT_TRUE(Tap(Ui()->runTrackButtons));
+    ASSERT_TRUE(Tap("StartTrackPanel/Run"));
     RunSeconds(60);
     ASSERT_TRUE(Shown(Ui()->AddTimePopup));
     EXPECT_TRUE(AudioListener::pause());
@@ -299,11 +299,11 @@ TEST_F(TrackRunTest, LeftAloneTheOfferCountsDownFiveRealSecondsWhileFrozenAndThe
 TEST_F(TrackRunTest, TheExtensionButtonStopsTheCountdownAndACompletedVideoGivesFifteenSeconds) {
     Ads();
     Enter();
-    ASSERT_TRUE(Tap(Ui()->runTrackButtons));
+    ASSERT_TRUE(Tap("StartTrackPanel/Run"));
     RunSeconds(60);
     RunSeconds(2);
     ASSERT_EQ(TextOf(Ui()->AddTimeText), "+15 seconds for a video?\n3");
-    ASSERT_TRUE(Tap(Ui()->addTimeButtons));
+    ASSERT_TRUE(Tap("AddTimePopup/AddTime"));
     EXPECT_EQ(Events("Track 2: AddTimeButton"), 1);
     RunSeconds(1.5);
     EXPECT_EQ(TextOf(Ui()->AddTimeText), "+15 seconds for a video?\n3") << "stopped at the number shown";
@@ -325,12 +325,12 @@ TEST_F(TrackRunTest, WithoutAVideoTheCountdownGoesOnSoTheRunFailsInsteadOfFreezi
     AdService::Configure(none);
     Ads();
     Enter();
-    ASSERT_TRUE(Tap(Ui()->runTrackButtons));
+    ASSERT_TRUE(Tap("StartTrackPanel/Run"));
     RunSeconds(60);
     RunSeconds(2);
-    ASSERT_TRUE(Tap(Ui()->addTimeButtons));
+    ASSERT_TRUE(Tap("AddTimePopup/AddTime"));
     RunSeconds(0.5);
-    ASSERT_TRUE(Tap(Ui()->addTimeButtons)) << "the offer stays and can be pressed again";
+    ASSERT_TRUE(Tap("AddTimePopup/AddTime")) << "the offer stays and can be pressed again";
     EXPECT_EQ(Events("Track 2: AddTimeButton"), 2);
     RunSeconds(5);
     EXPECT_FALSE(Shown(Ui()->AddTimePopup));
@@ -341,7 +341,7 @@ TEST_F(TrackRunTest, WithoutAVideoTheCountdownGoesOnSoTheRunFailsInsteadOfFreezi
 TEST_F(TrackRunTest, WithoutNetworkTheRunFailsAtOnceAndNoDoubledRewardIsOffered) {
     Device::SetReachability(NetworkReachability::NotReachable);
     Enter();
-    ASSERT_TRUE(Tap(Ui()->runTrackButtons));
+    ASSERT_TRUE(Tap("StartTrackPanel/Run"));
     RunSeconds(60);
     EXPECT_FALSE(Shown(Ui()->AddTimePopup));
     EXPECT_TRUE(Shown(Ui()->FailTrackPopup));
@@ -353,13 +353,13 @@ TEST_F(TrackRunTest, WithoutNetworkTheRunFailsAtOnceAndNoDoubledRewardIsOffered)
 TEST_F(TrackRunTest, TheDoubledRewardPaysTheRewardOnceMore) {
     Ads();
     Enter();
-    ASSERT_TRUE(Tap(Ui()->runTrackButtons));
+    ASSERT_TRUE(Tap("StartTrackPanel/Run"));
     Pass(1);
     Pass(2);
     Pass(3);
     ASSERT_TRUE(Shown(Ui()->DoubleRewardButton));
-    ASSERT_TRUE(Tap(Ui()->doubleRewardButtons));
-    ASSERT_TRUE(Tap(Ui()->doubleRewardButtons)) << "a second video in flight";
+    ASSERT_TRUE(Tap("FinishTrackPopup/DoubleRewardButton"));
+    ASSERT_TRUE(Tap("FinishTrackPopup/DoubleRewardButton")) << "a second video in flight";
     RunSeconds(3);
     EXPECT_EQ(Profile().Money(), 1100) << "the reward twice in all";
     EXPECT_EQ(Events("Track 2: DoubleReward"), 1);
@@ -397,9 +397,9 @@ TEST_F(TrackRunTest, ContinueRunsTheNextTrackInItsCityAndTheLastOneGoesBackToThe
 
 TEST_F(TrackRunTest, RetryRunsTheTrackAgainWithItsSound) {
     Enter();
-    ASSERT_TRUE(Tap(Ui()->runTrackButtons));
+    ASSERT_TRUE(Tap("StartTrackPanel/Run"));
     Pass(1);
-    ASSERT_TRUE(Tap(Ui()->pauseButtons));
+    ASSERT_TRUE(Tap("Stats/PauseButton"));
     UI::TrackUI* before = Ui();
     Ui()->Retry();
     EXPECT_EQ(Events("Track 2: Retry"), 1);

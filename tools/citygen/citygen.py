@@ -226,10 +226,12 @@ class City:
             "name": "GameInterstitial",
             "components": [{"type": "GameInterstitial", "window": "GameInterstitial/Window",
                             "close": "GameInterstitial/Window/Close", "timerText": "GameInterstitial/Window/Timer"}],
-            "children": [{"name": "Window", "components": [{"type": "Canvas"}], "children": [
-                {"name": "Icon", "components": [{"type": "Image", "sprite": "icon_ad"}]},
-                {"name": "Timer", "components": [{"type": "Text", "text": "{0}", "fontSize": 48}]},
-                {"name": "Close", "components": [{"type": "Image", "sprite": "button_close"}, {"type": "Button"}]}]}],
+            # The warning comes over everything else; its countdown format is its timer's text.
+            "children": [node("Window", components=[{"type": "Canvas", "sortingOrder": 10}], children=[
+                node("Panel", (960, 560), (520, 320), [{"type": "Image", "sprite": "panel_background"}]),
+                node("Icon", (960, 600), (120, 120), [{"type": "Image", "sprite": "icon_ad"}]),
+                text("Timer", (960, 470), (200, 80), 48, text="{0}"),
+                node("Close", (1180, 680), (80, 80), [{"type": "Image", "sprite": "button_close"}, {"type": "Button"}])])],
         }
 
     # --- scene objects ------------------------------------------------------------------------
@@ -440,28 +442,42 @@ def dump_object(o, indent):
 
 
 # --- the race templates every city shares ----------------------------------------------------
+#
+# Laid out on the 1920 x 1080 screen: a position is the centre of its rectangle, in pixels from
+# the bottom-left corner. A label without a rectangle of its own fills its button's.
 
 
-def text(name, size=None, **extra):
-    t = {"type": "Text"}
-    if size:
-        t["fontSize"] = size
-    t.update(extra)
-    return {"name": name, "components": [t]}
-
-
-def button(name, sprite, active=True):
-    o = {"name": name, "components": [{"type": "Image", "sprite": sprite}, {"type": "Button"}]}
+def node(name, position=None, size=None, components=(), children=(), active=True):
+    o = {"name": name}
     if not active:
         o["active"] = False
+    if position is not None:
+        o["position"] = [position[0], position[1], 0]
+    comps = ([{"type": "RectTransform", "width": size[0], "height": size[1]}] if size else []) + list(components)
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = list(children)
     return o
 
 
-def panel(name, children, active=False):
-    o = {"name": name, "children": children}
-    if not active:
-        o["active"] = False
-    return o
+def text(name, position, size, font, **fields):
+    return node(name, position, size, [dict({"type": "Text", "fontSize": font}, **fields)])
+
+
+def label(key, font=28):
+    return {"name": "Label", "components": [{"type": "Text", "fontSize": font}, {"type": "LocalizeText", "key": key}]}
+
+
+def button(name, position, size, sprite, call=None, key=None):
+    b = {"type": "Button"}
+    if call:
+        b["onClick"] = [{"target": "TrackUI", "call": "TrackUI." + call}]
+    return node(name, position, size, [{"type": "Image", "sprite": sprite}, b], [label(key)] if key else [])
+
+
+def panel(name, children, size=(900, 640)):
+    return node(name, active=False, children=[node("Panel", (960, 540), size, [{"type": "Image", "sprite": "panel_background"}])] + children)
 
 
 def checkpoint_template():
@@ -494,64 +510,88 @@ def track_ui_template():
                         at("PausePanel/ExitPanel/ToCareer")],
         "windowTypes": [0, 1, 5],  # Map, Garage, Career
         "exitImage": at("PausePanel/ExitPanel/ExitImage"),
-        "runTrackButtons": [at("StartTrackPanel/Run")],
-        "addTimeButtons": [at("AddTimePopup/AddTime")],
-        "doubleRewardButtons": [at("FinishTrackPopup/DoubleRewardButton")],
-        "continueButtons": [at("FinishTrackPopup/Continue")],
-        "retryButtons": [at("FailTrackPopup/Retry"), at("FinishTrackPopup/Retry")],
-        "menuButtons": [at("FailTrackPopup/Menu"), at("FinishTrackPopup/Menu"), at("PausePanel/ExitPanel/Confirm")],
-        "pauseButtons": [at("Stats/PauseButton")],
-        "unPauseButtons": [at("PausePanel/Resume")],
-        "backButtons": [at("PausePanel/ExitPanel/Back")],
     }
-    return {"name": "TrackUI", "components": [{"type": "Canvas"}, ui], "children": [
-        panel("Stats", [text("Cash", 32), text("Checkpoints", 32), text("Timer", 40),
-                        button("PauseButton", "button_pause")]),
-        panel("StartTrackPanel", [text("TrackName", 36), text("RequiredTime"), text("BestTime"), text("Reward"),
-                                  button("Run", "button_green")]),
-        panel("FailTrackPopup", [text("TrackName", 36), text("RequiredTime"), text("Reward"),
-                                 button("Retry", "button_green"), button("Menu", "button_grey")]),
+    reward = lambda name, x, **f: text(name, (x, 460), (300, 70), 40, **f)
+    destination = lambda name, x, sprite, key: node(
+        name, (x, 560), (200, 200), [{"type": "Image", "sprite": sprite}, {"type": "Button"}],
+        [node("Label", (0, -80), (220, 50), label(key)["components"])])
+    return {"name": "TrackUI", "components": [{"type": "Canvas", "sortingOrder": 5}, ui], "children": [
+        node("Stats", active=False, children=[
+            text("Cash", (200, 1020), (320, 70), 36),
+            text("Checkpoints", (960, 1020), (300, 70), 40),
+            text("Timer", (960, 950), (360, 80), 48),
+            button("PauseButton", (1840, 1000), (120, 120), "button_pause", "Pause")]),
+        panel("StartTrackPanel", [
+            text("TrackName", (960, 770), (800, 90), 48),
+            text("RequiredTime", (960, 670), (800, 60), 32),
+            text("BestTime", (960, 600), (800, 60), 32),
+            node("RewardIcon", (860, 500), (60, 60), [{"type": "Image", "sprite": "icon_money"}]),
+            text("Reward", (1010, 500), (240, 60), 36),
+            button("Run", (960, 340), (360, 120), "button_green", "RunTrack", "Track_Start")]),
+        panel("FailTrackPopup", [
+            text("TrackName", (960, 770), (800, 90), 48),
+            text("RequiredTime", (960, 670), (800, 60), 32),
+            node("RewardIcon", (860, 580), (60, 60), [{"type": "Image", "sprite": "icon_money"}]),
+            text("Reward", (1010, 580), (240, 60), 36),
+            button("Retry", (800, 340), (280, 110), "button_green", "Retry", "Track_Retry"),
+            button("Menu", (1120, 340), (280, 110), "button_grey", "OnMenuClicked", "Track_Menu")]),
         panel("FinishTrackPopup", [
-            text("TrackName", 36), text("Reward"), dict(text("RewardX2"), active=False),
-            panel("NewRecord", [text("RecordText")]),
-            panel("NoRecord", [text("CurrentTime"), text("BestTime")]),
-            button("DoubleRewardButton", "button_video"), button("Continue", "button_green"),
-            button("Retry", "button_grey"), button("Menu", "button_grey")]),
-        panel("AddTimePopup", [text("AddTimeText", 32), button("AddTime", "button_video")]),
-        panel("PausePanel", [
-            button("Resume", "button_play"),
-            panel("ExitIcons", [{"name": "Icon", "components": [{"type": "Image", "sprite": "icon_exit"}]}]),
-            panel("ExitPanel", [
-                button("ToMap", "nav_map"), button("ToGarage", "nav_garage"), button("ToCareer", "nav_career"),
-                {"name": "ExitImage", "components": [{"type": "Image"}]},
-                button("Confirm", "button_green"), button("Back", "button_grey")])]),
+            text("TrackName", (960, 790), (800, 90), 48),
+            node("NewRecord", active=False, children=[text("RecordText", (960, 690), (800, 70), 40)]),
+            node("NoRecord", active=False, children=[
+                text("CurrentTime", (960, 700), (800, 60), 32),
+                text("BestTime", (960, 640), (800, 60), 32)]),
+            node("RewardIcon", (860, 560), (60, 60), [{"type": "Image", "sprite": "icon_money"}]),
+            text("Reward", (1010, 560), (240, 60), 40),
+            text("RewardX2", (1010, 560), (240, 60), 40) | {"active": False},
+            button("DoubleRewardButton", (960, 430), (360, 110), "button_video", "DoubleReward"),
+            button("Menu", (660, 290), (260, 110), "button_grey", "OnMenuClicked", "Track_Menu"),
+            button("Retry", (960, 290), (260, 110), "button_grey", "Retry", "Track_Retry"),
+            button("Continue", (1260, 290), (260, 110), "button_green", "Continue", "Track_Continue")]),
+        panel("AddTimePopup", [
+            text("AddTimeText", (960, 640), (800, 160), 40),
+            button("AddTime", (960, 400), (360, 120), "button_video", "AddTimeButton")], size=(900, 500)),
+        node("PausePanel", active=False, children=[
+            node("Dim", components=[{"type": "Image", "color": [0, 0, 0, 0.6]}]),
+            node("Title", (960, 940), (600, 100), [{"type": "Text", "fontSize": 56},
+                                                   {"type": "LocalizeText", "key": "Pause", "toUpper": True}]),
+            node("ExitIcons", active=False, children=[
+                node("Icon", (960, 840), (80, 80), [{"type": "Image", "sprite": "icon_exit", "raycastTarget": False}])]),
+            node("ExitPanel", children=[
+                node("Panel", (960, 500), (1100, 680), [{"type": "Image", "sprite": "panel_background"}]),
+                node("Question", (960, 780), (900, 80), [{"type": "Text", "fontSize": 40},
+                                                         {"type": "LocalizeText", "key": "ExitQuestion"}]),
+                destination("ToMap", 660, "nav_map", "Map"),
+                destination("ToGarage", 960, "nav_garage", "Garage"),
+                destination("ToCareer", 1260, "nav_career", "Career"),
+                node("ExitImage", (960, 370), (120, 120), [{"type": "Image", "raycastTarget": False}]),
+                button("Confirm", (800, 230), (280, 110), "button_green", "OnMenuClicked", "ExitYes"),
+                button("Back", (1120, 230), (280, 110), "button_grey", "Back", "ExitNo")]),
+            button("Resume", (1840, 1000), (120, 120), "button_play", "UnPause")]),
     ]}
 
 
 def vehicle_canvas_template():
     v = lambda path: "VehicleCanvas/" + path
     return {"name": "VehicleCanvas", "components": [{"type": "Canvas"}], "children": [
-        text("Speed", 40),
-        {"name": "ResetButton", "components": [
+        text("Speed", (1720, 110), (300, 80), 40),
+        node("ResetButton", (1840, 820), (120, 120), [
             {"type": "Image", "sprite": "button_reset"}, {"type": "Button"},
-            {"type": "ResetCar", "layerMask": ROAD_LAYER_MASK, "image": v("ResetButton")}]},
-        {"name": "Notification",
-         "components": [{"type": "NotificationCams", "icon": v("Notification/Success/Icon"),
-                         "camSprite": "icon_cam", "carSprite": "icon_car", "mapSprite": "icon_map",
-                         "moneySprite": "icon_money", "successText": v("Notification/Success"),
-                         "successAnimator": v("Notification/Success"), "failText": v("Notification/Fail"),
-                         "failAnimator": v("Notification/Fail")}],
-         "children": [
-             {"name": "Success", "components": [{"type": "Text", "fontSize": 36}, {"type": "Animator"}],
-              "children": [{"name": "Icon", "components": [{"type": "Image"}]}]},
-             {"name": "Fail", "components": [{"type": "Text", "fontSize": 28, "bestFit": True, "minSize": 14,
-                                              "maxSize": 28}, {"type": "Animator"}]}]},
-        {"name": "Waypoint",
-         "components": [{"type": "WaypointWidget", "icon": v("Waypoint/Icon"), "metersLabel": v("Waypoint/Meters")}],
-         "children": [
-             {"name": "Icon", "components": [{"type": "RectTransform", "width": 64, "height": 64},
-                                             {"type": "Image", "sprite": "icon_waypoint"}]},
-             text("Meters", 24)]},
+            {"type": "ResetCar", "layerMask": ROAD_LAYER_MASK, "image": v("ResetButton")}]),
+        node("Notification", components=[{
+            "type": "NotificationCams", "icon": v("Notification/Success/Icon"),
+            "camSprite": "icon_cam", "carSprite": "icon_car", "mapSprite": "icon_map", "moneySprite": "icon_money",
+            "successText": v("Notification/Success"), "successAnimator": v("Notification/Success"),
+            "failText": v("Notification/Fail"), "failAnimator": v("Notification/Fail")}], children=[
+            node("Success", (960, 860), (800, 90), [{"type": "Text", "fontSize": 36}, {"type": "Animator"}],
+                 [node("Icon", (-440, 0), (70, 70), [{"type": "Image"}])]),
+            node("Fail", (960, 740), (900, 120), [
+                {"type": "Text", "fontSize": 28, "bestFit": True, "minSize": 14, "maxSize": 28}, {"type": "Animator"}])]),
+        # The marker of the current goal; the widget places its icon every frame. Not tappable.
+        node("Waypoint", components=[{"type": "WaypointWidget", "icon": v("Waypoint/Icon"),
+                                      "metersLabel": v("Waypoint/Icon/Meters")}], children=[
+            node("Icon", (960, 540), (64, 64), [{"type": "Image", "sprite": "icon_waypoint", "raycastTarget": False}], [
+                node("Meters", (0, -50), (160, 40), [{"type": "Text", "fontSize": 24, "raycastTarget": False}])])]),
     ]}
 
 
