@@ -131,26 +131,44 @@ TEST_F(FinishTest, TheRunEndsThroughTheCarEvenLongAfterTheSpawnerIsGone) {
 }
 
 TEST_F(FinishTest, AGameKilledRightAfterTheFinishKeepsMoneyCompletionAndBestTimeOnDisk) {
-    TempDir dir;
-    const auto file = dir / "prefs.json";
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The game, on a store in a file, killed the moment the finish has been handled.
-        Preferences::Use(std::make_shared<PreferencesStore>(file));
-        Game::MissionController::OnTrackFinished.SubscribeUnowned([](bool) { raise(SIGKILL); });
-        Enter();
-        FinishIn(20);
-        _exit(3);  // never reached: the finish kills it
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    // The game, on a store in a file, killed as soon as the finish's save is on disk: once when
+    // the finish comes in a frame's physics (its save goes out at the end of that frame), once
+    // when it comes between frames (its save goes out at once, before anything after it).
+    for (bool inFrame : {true, false}) {
+        SCOPED_TRACE(inFrame ? "in a frame" : "between frames");
+        TempDir dir;
+        const auto file = dir / "prefs.json";
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Preferences::Use(std::make_shared<PreferencesStore>(file));
+            auto killAfterWrites = [] {
+                Preferences::WaitForWrites();
+                raise(SIGKILL);
+            };
+            Enter();
+            if (inFrame) {
+                FinishIn(20);
+                killAfterWrites();
+            }
+            Game::MissionController::OnTrackFinished.SubscribeUnowned([&](bool) { killAfterWrites(); });
+            ASSERT_TRUE(Tap("StartTrackPanel/Run"));
+            Pass(1);
+            Pass(2);
+            auto* gate =
+                Route()->CurrCheckPointTransform()->gameObject()->GetComponentInChildren<Game::CheckPointTrigger>();
+            gate->OnTriggerEnter(*car->GetComponent<BoxCollider>());
+            _exit(3);  // never reached: the finish kills it
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 
-    PreferencesStore disk(file);
-    EXPECT_EQ(disk.GetInt("track_2_complete", 0), 1);
-    EXPECT_EQ(disk.GetFloat("track_2_best_time", 0), 20.0f);
-    EXPECT_THAT(disk.GetString("Profile"), ::testing::HasSubstr(R"("money":600)"));
+        PreferencesStore disk(file);
+        EXPECT_EQ(disk.GetInt("track_2_complete", 0), 1);
+        EXPECT_GT(disk.GetFloat("track_2_best_time", 0), 0.0f);
+        EXPECT_THAT(disk.GetString("Profile"), ::testing::HasSubstr(R"("money":600)"));
+    }
 }
 
 TEST_F(FinishTest, GatesDoNotCountBeforeTheClockStarts) {
