@@ -9,10 +9,13 @@ packages=(
   libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   curl zip
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsndfile1-dev
 )
 # Tools for the benchmarks and the fuzz target; the game itself does not need them.
 if [[ "${CITYDRIVE_DEV_TOOLS:-1}" == 1 ]]; then
   packages+=(rapidjson-dev libbullet-dev clang)
+  # The window front-end's tests run it under a virtual X display.
+  packages+=(xvfb xauth)
 fi
 
 missing=()

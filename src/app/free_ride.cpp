@@ -76,7 +76,7 @@ void FreeRide::BeforeFrame() {
         case Stage::Entering:
             break;
         case Stage::Driving:
-            autopilot_.Drive();
+            if (drive_) autopilot_.Drive();
             break;
     }
 }

@@ -24,6 +24,8 @@ public:
     static std::unique_ptr<FreeRide> Create(int cityId, std::ostream& error);
     ~FreeRide();
 
+    // Whether the autopilot drives (on unless set); off, the player does.
+    void SetAutopilot(bool on) { drive_ = on; }
     // Call before every frame.
     void BeforeFrame();
     // In the city with nothing left for the autopilot to do.
@@ -46,6 +48,7 @@ private:
     Stage stage_ = Stage::WaitingForMenu;
     int menuFrames_ = 0;
     bool locked_ = false;
+    bool drive_ = true;
     Autopilot autopilot_;
     std::vector<std::string> notifications_;
     nlohmann::json waiting_;  // what stood waiting when the city was ready

@@ -4,14 +4,16 @@
 #include "app/content_command.h"
 #include "app/profile_command.h"
 #include "app/run_command.h"
+#include "app/window/play_command.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"citydrive: the game logic of a city-driving game, run headless"};
+    CLI::App app{"citydrive: the game logic of a city-driving game, run headless or played in a window"};
     app.require_subcommand(1);
     cd::app::AddRunCommand(app);
     cd::app::AddBundleCommand(app);
     cd::app::AddContentCommand(app);
     cd::app::AddProfileCommand(app);
+    cd::app::AddPlayCommand(app);
     CLI11_PARSE(app, argc, argv);
     return 0;
 }

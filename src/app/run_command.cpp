@@ -14,11 +14,11 @@
 #include "app/free_ride.h"
 #include "app/scripted_player.h"
 #include "game/game_data.h"
+#include "localization/localizator.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/scene_manager.h"
-#include "localization/localizator.h"
 #include "platform/device/device.h"
 #include "platform/device/system_language.h"
 #include "platform/io/folder_lock.h"
@@ -29,26 +29,6 @@
 
 namespace cd::app {
 namespace {
-
-// The scene the game boots into; it holds what survives every scene change.
-constexpr const char* kStartupScene = "0_Startup";
-
-struct RunOptions {
-    int64_t frames = 0;
-    double seconds = 10.0;
-    std::string dataDir;
-    std::string resources;
-    std::string summary;
-    std::string scene = kStartupScene;
-    std::string ageAnswer = "none";
-    std::string adsSettings;
-    std::string systemLanguage;
-    int freeRide = -1;  // a city id
-    std::string play;   // a play script
-    CareerOptions career;
-    bool durationGiven = false;
-    bool quiet = false;
-};
 
 // A free ride without --frames or --seconds ends when the autopilot is done, or after this long.
 constexpr double kFreeRideSeconds = 20 * 60;
@@ -62,7 +42,9 @@ cd::Button* AgeAnswerButton(const std::string& answer) {
     return answer == "yes" ? loader->ageYesButton.get() : loader->ageNoButton.get();
 }
 
-int Run(const RunOptions& o) {
+}  // namespace
+
+int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
     if (o.frames < 0 || o.seconds < 0 || !std::isfinite(o.seconds)) {
         std::cerr << "--frames and --seconds must not be negative\n";
         return 2;
@@ -107,6 +89,9 @@ int Run(const RunOptions& o) {
     std::unique_ptr<CareerRun> career;
     if ((o.career.trackId >= 0 || o.career.all) && !(career = CareerRun::Create(o.career, std::cout, std::cerr)))
         return 2;
+    if (freeRide) freeRide->SetAutopilot(o.autopilot);
+    std::unique_ptr<FrontEnd> frontEnd;
+    if (makeFrontEnd && !(frontEnd = makeFrontEnd())) return 1;
 
     if (!SceneManager::LoadScene(o.scene)) {
         std::cerr << "the start-up scene '" << o.scene << "' could not be loaded\n";
@@ -115,15 +100,18 @@ int Run(const RunOptions& o) {
     double seconds = o.durationGiven ? o.seconds : freeRide ? kFreeRideSeconds : career ? kCareerSeconds : o.seconds;
     int64_t frames = o.frames > 0 ? o.frames : static_cast<int64_t>(std::llround(seconds / eo.frameStep));
     if (player) frames = std::numeric_limits<int64_t>::max();  // the script says when it is over
+    // A window stays open until the player closes it.
+    if (frontEnd && !o.durationGiven) frames = std::numeric_limits<int64_t>::max();
     bool agePanelShown = false;
     for (int64_t i = 0; i < frames; ++i) {
+        if (frontEnd && !frontEnd->BeforeFrame()) break;
         if (player && !player->BeforeFrame()) break;
         if (freeRide) {
-            if (!o.durationGiven && freeRide->Finished()) break;
+            if (!o.durationGiven && !frontEnd && freeRide->Finished()) break;
             freeRide->BeforeFrame();
         }
         if (career) {
-            if (!o.durationGiven && career->Finished()) break;
+            if (!o.durationGiven && !frontEnd && career->Finished()) break;
             career->BeforeFrame();
         }
         engine.Step();
@@ -133,7 +121,9 @@ int Run(const RunOptions& o) {
             // The player answers the question a moment after it appears.
             if (cd::Button* b = player ? nullptr : AgeAnswerButton(o.ageAnswer)) b->Click();
         }
+        if (frontEnd && !frontEnd->AfterFrame()) break;
     }
+    frontEnd.reset();
 
     // Settings written during the run without a flush of their own reach the disk now.
     Preferences::SaveAndWait();
@@ -160,8 +150,7 @@ int Run(const RunOptions& o) {
     std::cout << fmt::format("citydrive ran {} frames ({:.2f} s of game time)\n", engine.time().frameCount,
                              engine.time().time);
     std::cout << "scenes loaded: ";
-    for (size_t i = 0; i < engine.loadHistory().size(); ++i)
-        std::cout << (i ? ", " : "") << engine.loadHistory()[i];
+    for (size_t i = 0; i < engine.loadHistory().size(); ++i) std::cout << (i ? ", " : "") << engine.loadHistory()[i];
     std::cout << "\nactive scene: " << summary["activeScene"].get<std::string>() << "\n";
     std::cout << "objects: " << objects << "\n";
     std::cout << "language: " << summary["language"].get<std::string>() << "\n";
@@ -187,11 +176,8 @@ int Run(const RunOptions& o) {
     return player && player->failed() ? 1 : 0;
 }
 
-}  // namespace
-
-void AddRunCommand(CLI::App& app) {
-    auto opts = std::make_shared<RunOptions>();
-    CLI::App* run = app.add_subcommand("run", "Start the engine headless and run the game's start-up scene");
+void AddRunOptions(CLI::App* run, RunOptions& options) {
+    RunOptions* opts = &options;
     auto* frames = run->add_option("--frames", opts->frames, "Number of frames to run (60 a second)");
     run->add_option("--seconds", opts->seconds, "Seconds of real time to run (default 10)")->excludes(frames);
     run->add_option("--data-dir", opts->dataDir, "Persistent data folder (default: per-user data folder)");
@@ -201,7 +187,8 @@ void AddRunCommand(CLI::App& app) {
     run->add_option("--age-answer", opts->ageAnswer, "How the player answers the age question: yes, no or none")
         ->check(CLI::IsMember({"yes", "no", "none"}));
     run->add_option("--ads-settings", opts->adsSettings, "JSON file of the advertising stand-in's behaviour");
-    run->add_option("--system-language", opts->systemLanguage, "The device language, e.g. Russian (default: from the locale)");
+    run->add_option("--system-language", opts->systemLanguage,
+                    "The device language, e.g. Russian (default: from the locale)");
     run->add_option("--free-ride", opts->freeRide,
                     "Once the menu is up, enter city ID for free ride and let an autopilot drive through it "
                     "(runs until it is done unless --frames or --seconds say otherwise)")
@@ -227,14 +214,26 @@ void AddRunCommand(CLI::App& app) {
                   "With a career run: double each finish's reward for a rewarded video");
     for (const char* other : {"--free-ride", "--play"}) run->get_option(other)->excludes(career)->excludes(careerAll);
     run->add_flag("--quiet", opts->quiet, "Only warnings and errors in the log");
-    run->callback([opts, frames, run] {
-        opts->durationGiven = frames->count() > 0 || run->get_option("--seconds")->count() > 0;
-        bool careerRun = opts->career.trackId >= 0 || opts->career.all;
-        for (const char* name : {"--dawdle", "--take-extension", "--double-reward"})
-            if (!careerRun && run->count(name) > 0) {
-                std::cerr << name << " belongs to a career run: give --career ID or --career-all\n";
-                throw CLI::RuntimeError(2);
-            }
+}
+
+bool ResolveRunOptions(CLI::App* run, RunOptions& options) {
+    RunOptions* opts = &options;
+    opts->durationGiven = run->get_option("--frames")->count() > 0 || run->get_option("--seconds")->count() > 0;
+    bool careerRun = opts->career.trackId >= 0 || opts->career.all;
+    for (const char* name : {"--dawdle", "--take-extension", "--double-reward"})
+        if (!careerRun && run->count(name) > 0) {
+            std::cerr << name << " belongs to a career run: give --career ID or --career-all\n";
+            return false;
+        }
+    return true;
+}
+
+void AddRunCommand(CLI::App& app) {
+    auto opts = std::make_shared<RunOptions>();
+    CLI::App* run = app.add_subcommand("run", "Start the engine headless and run the game's start-up scene");
+    AddRunOptions(run, *opts);
+    run->callback([opts, run] {
+        if (!ResolveRunOptions(run, *opts)) throw CLI::RuntimeError(2);
         int rc = Run(*opts);
         if (rc != 0) throw CLI::RuntimeError(rc);
     });

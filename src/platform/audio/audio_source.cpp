@@ -47,6 +47,13 @@ void AudioSource::AdvanceAll() {
     std::erase_if(list, [](const Ref<AudioSource>& r) { return !r || !r->isPlaying(); });
 }
 
+std::vector<const AudioSource*> AudioSource::Playing() {
+    std::vector<const AudioSource*> out;
+    for (auto& ref : g_playback->sources)
+        if (const AudioSource* s = ref.get(); s && s->playing_) out.push_back(s);
+    return out;
+}
+
 void AudioSource::Listen() {
     auto& p = g_playback.get();
     if (!p.systemId) p.systemId = Engine::Current().AddSystem(SystemSlot::Late, &AudioSource::AdvanceAll);

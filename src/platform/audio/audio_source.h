@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/core/component.h"
@@ -53,6 +54,10 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+    // The sources of the run that may be playing now (check isPlaying; those held by the
+    // listener's pause are among them), for whatever turns the state into sound.
+    static std::vector<const AudioSource*> Playing();
 
     template <class V>
     void Reflect(V& v) {

@@ -42,6 +42,10 @@ public:
     Image* image() const;
     void SetImage(Image* image) { image_ = image; }
 
+    // Held down by a pointer that has not been lifted yet; the window draws the button pressed.
+    bool pressed() const { return pressed_; }
+    void SetPressed(bool on) { pressed_ = on; }
+
     // Whether a tap would reach the listeners now.
     bool IsInteractable() const;
     // True when it fired.
@@ -56,6 +60,7 @@ public:
 
 private:
     bool interactable_ = true;
+    bool pressed_ = false;
     Ref<Image> image_;
     std::vector<ButtonCall> calls_;
 };

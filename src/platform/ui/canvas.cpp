@@ -2,6 +2,7 @@
 
 #include "platform/core/component_registry.h"
 #include "platform/core/game_object.h"
+#include "platform/ui/canvas_layout.h"
 
 namespace cd {
 
@@ -16,6 +17,8 @@ bool Canvas::HiddenAt(const GameObject* go) {
             if (!c->enabled()) return true;
     return false;
 }
+
+void Canvas::Awake() { CanvasLayout::Register(*this); }
 
 bool Canvas::isShown() const { return isActiveAndEnabled() && !HiddenAt(gameObject()); }
 

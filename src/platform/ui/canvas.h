@@ -30,6 +30,9 @@ public:
     // Enabled, active in the hierarchy and not hidden by a canvas above.
     bool isShown() const;
 
+    // Joins the canvas layout (CanvasLayout).
+    void Awake() override;
+
 private:
     int sortingOrder_ = 0;
 };

@@ -3,8 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 #include <string_view>
 
+#include "platform/core/app_static.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/json_reader.h"
 #include "platform/ui/rect_transform.h"
@@ -18,6 +21,12 @@ Text::~Text() = default;
 
 namespace {
 
+constexpr const char* kAnchorNames[] = {"UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
+                                        "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};
+
+const TextMetrics kEstimate;
+AppStatic<const TextMetrics*> g_metrics{&kEstimate};
+
 // Characters, not bytes: a Cyrillic letter is two bytes of UTF-8 but one glyph.
 size_t Glyphs(std::string_view s) {
     size_t n = 0;
@@ -26,36 +35,41 @@ size_t Glyphs(std::string_view s) {
     return n;
 }
 
-// Lines the text needs at a width of `perLine` glyphs, or 0 when a single word is wider than that.
-size_t WrappedLines(std::string_view text, size_t perLine) {
-    size_t lines = 0;
+// Greedy wrapping at spaces, paragraph by paragraph; `tooWide` is set when a single word is wider
+// than the width.
+std::vector<std::string> Wrap(std::string_view text, float width, int size, bool& tooWide) {
+    const TextMetrics& m = Text::metrics();
+    std::vector<std::string> lines;
+    tooWide = false;
     size_t start = 0;
     while (true) {
         size_t end = text.find('\n', start);
         std::string_view para =
             text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        // Greedy wrapping at spaces, one paragraph at a time.
-        size_t used = 0;
-        size_t paraLines = 1;
+        std::string line;
+        bool empty = true;
         size_t pos = 0;
         while (pos <= para.size()) {
             size_t space = para.find(' ', pos);
             std::string_view word =
                 para.substr(pos, space == std::string_view::npos ? std::string_view::npos : space - pos);
-            size_t w = Glyphs(word);
-            if (w > perLine) return 0;
-            if (used == 0)
-                used = w;
-            else if (used + 1 + w <= perLine)
-                used += 1 + w;
-            else {
-                ++paraLines;
-                used = w;
+            if (m.LineWidth(word, size) > width) tooWide = true;
+            if (empty) {
+                line = word;
+                empty = false;
+            } else {
+                std::string longer = line + " " + std::string(word);
+                if (m.LineWidth(longer, size) <= width) {
+                    line = std::move(longer);
+                } else {
+                    lines.push_back(std::move(line));
+                    line = word;
+                }
             }
             if (space == std::string_view::npos) break;
             pos = space + 1;
         }
-        lines += paraLines;
+        lines.push_back(std::move(line));
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
@@ -63,6 +77,15 @@ size_t WrappedLines(std::string_view text, size_t perLine) {
 }
 
 }  // namespace
+
+float TextMetrics::LineWidth(std::string_view line, int size) const {
+    return Text::kGlyphWidthEm * static_cast<float>(size) * static_cast<float>(Glyphs(line));
+}
+
+float TextMetrics::LineHeight(int size) const { return Text::kLineHeightEm * static_cast<float>(size); }
+
+void Text::SetMetrics(const TextMetrics* metrics) { g_metrics = metrics ? metrics : &kEstimate; }
+const TextMetrics& Text::metrics() { return *g_metrics.get(); }
 
 void Text::SetFontSize(int size) { fontSize_ = std::max(size, 1); }
 void Text::SetMinSize(int size) { minSize_ = std::max(size, 1); }
@@ -72,12 +95,16 @@ bool Text::FitsAt(int size) const {
     auto* rt = GetComponent<RectTransform>();
     if (!rt) return true;
     if (size < 1) return false;
-    float glyph = kGlyphWidthEm * static_cast<float>(size);
-    float line = kLineHeightEm * static_cast<float>(size);
+    bool tooWide = false;
     // A small tolerance keeps a text that fits exactly from failing on rounding.
-    auto perLine = static_cast<size_t>((rt->width() + 1e-3f) / glyph);
-    size_t lines = WrappedLines(text_, perLine);
-    return lines > 0 && static_cast<float>(lines) * line <= rt->height() + 1e-3f;
+    auto lines = Wrap(text_, rt->width() + 1e-3f, size, tooWide);
+    return !tooWide && static_cast<float>(lines.size()) * metrics().LineHeight(size) <= rt->height() + 1e-3f;
+}
+
+std::vector<std::string> Text::Lines(int size) const {
+    auto* rt = GetComponent<RectTransform>();
+    bool tooWide = false;
+    return Wrap(text_, rt ? rt->width() + 1e-3f : std::numeric_limits<float>::infinity(), size, tooWide);
 }
 
 int Text::fontSizeUsed() const {
@@ -87,7 +114,16 @@ int Text::fontSizeUsed() const {
     return minSize_;
 }
 
-void Text::CheckRead() const {
+void Text::CheckRead() {
+    bool known = false;
+    for (size_t i = 0; i < std::size(kAnchorNames); ++i)
+        if (alignmentName_ == kAnchorNames[i]) {
+            alignment_ = static_cast<TextAnchor>(i);
+            known = true;
+        }
+    if (!known)
+        throw JsonError(fmt::format("Text on '{}': no alignment '{}' (UpperLeft ... LowerRight)", gameObject()->name(),
+                                    alignmentName_));
     if (fontSize_ < 1 || minSize_ < 1 || maxSize_ < 1)
         throw JsonError(fmt::format("Text on '{}': font sizes are at least 1", gameObject()->name()));
     if (minSize_ > maxSize_)

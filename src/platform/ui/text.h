@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "platform/ui/graphic.h"
 
@@ -9,16 +11,42 @@ namespace cd {
 
 class JsonReader;
 
-// A line or block of text in one font size and colour. With best fit on, the text takes the
-// largest size from minSize to maxSize at which it fits its RectTransform, wrapping at spaces
-// and breaking at '\n'; when even minSize does not fit it stays at minSize.
-//
-// Until the window front-end measures with the real font, fitting uses an estimate: every
-// character is half the font size wide and a line is 1.2 times the font size high.
+// How a run of text is measured. The default is an estimate: every character is half the font
+// size wide and a line is 1.2 times the font size high. The window front-end sets the real font's
+// measures for its run, so that best fit and wrapping are those of the drawn text.
+class TextMetrics {
+public:
+    virtual ~TextMetrics() = default;
+    virtual float LineWidth(std::string_view line, int size) const;
+    virtual float LineHeight(int size) const;
+};
+
+// Where the lines sit in the text's rectangle.
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
+};
+
+// A line or block of text in one font size and colour, wrapped at spaces to its RectTransform's
+// width and broken at '\n', placed by its alignment (MiddleCenter unless set). With best fit on,
+// the text takes the largest size from minSize to maxSize at which it fits its RectTransform;
+// when even minSize does not fit it stays at minSize.
 class Text : public Graphic {
 public:
     static constexpr float kGlyphWidthEm = 0.5f;
     static constexpr float kLineHeightEm = 1.2f;
+
+    // The measures of the run (the estimate unless set); null goes back to the estimate. The
+    // object must outlive its use.
+    static void SetMetrics(const TextMetrics* metrics);
+    static const TextMetrics& metrics();
 
     Text() : Graphic(Color(0.196f, 0.196f, 0.196f, 1.0f)) {}
     ~Text() override;
@@ -39,8 +67,14 @@ public:
     // The size the text is drawn at: fontSize, or with best fit the size it fits at. Without a
     // RectTransform there is nothing to fit into, and best fit uses maxSize.
     int fontSizeUsed() const;
-    // Whether the text fits its rectangle at the size, by the estimate above.
+    // Whether the text fits its rectangle at the size, by the run's measures.
     bool FitsAt(int size) const;
+    // The lines as drawn at the size: wrapped to the rectangle's width (not wrapped without a
+    // RectTransform). A word wider than the rectangle stands on a line of its own.
+    std::vector<std::string> Lines(int size) const;
+
+    TextAnchor alignment() const { return alignment_; }
+    void SetAlignment(TextAnchor a) { alignment_ = a; }
 
     template <class V>
     void Reflect(V& v) {
@@ -51,17 +85,20 @@ public:
         v("bestFit", bestFit_);
         v("minSize", minSize_);
         v("maxSize", maxSize_);
+        v("alignment", alignmentName_);
         if constexpr (std::is_same_v<V, JsonReader>) CheckRead();
     }
 
 private:
-    void CheckRead() const;
+    void CheckRead();
 
     std::string text_;
     int fontSize_ = 14;
     bool bestFit_ = false;
     int minSize_ = 10;
     int maxSize_ = 40;
+    TextAnchor alignment_ = TextAnchor::MiddleCenter;
+    std::string alignmentName_ = "MiddleCenter";
 };
 
 }  // namespace cd

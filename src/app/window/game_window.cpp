@@ -1,0 +1,256 @@
+#include "app/window/game_window.h"
+
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <array>
+#include <charconv>
+#include <string_view>
+
+#include "app/window/audio_output.h"
+#include "app/window/font_cache.h"
+#include "app/window/interface_view.h"
+#include "app/window/sdl_error.h"
+#include "app/window/world_view.h"
+#include "game/reset_car.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/time.h"
+#include "platform/render/screen.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
+#include "platform/vehicle/vehicle_registry.h"
+
+namespace cd::app {
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+// Names of the buttons Esc stands for, in the order it looks for them.
+constexpr std::array<std::string_view, 5> kBackButtons = {"Resume", "Back", "Close", "PauseButton", "Cancel"};
+
+glm::vec2 CentreOf(const GameObject& go) {
+    SDL_FRect r = InterfaceView::WindowRect(go);
+    return {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+}
+
+}  // namespace
+
+// The sanitizer build reports what the system's D-Bus client, which SDL loads on a desktop, keeps
+// until the process ends; it is not ours to mend.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+std::optional<std::pair<int, int>> ParseWindowSize(const std::string& text) {
+    auto x = text.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    int w = 0, h = 0;
+    auto a = std::from_chars(text.data(), text.data() + x, w);
+    auto b = std::from_chars(text.data() + x + 1, text.data() + text.size(), h);
+    if (a.ec != std::errc() || a.ptr != text.data() + x || b.ec != std::errc() || b.ptr != text.data() + text.size())
+        return std::nullopt;
+    if (w < 64 || h < 64 || w > 16384 || h > 16384) return std::nullopt;
+    return std::make_pair(w, h);
+}
+
+GameWindow::GameWindow(const WindowOptions& options) : options_(options) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw SdlError("SDL_Init");
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("citydrive", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                               options_.height, flags);
+    if (!window_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw SdlError("SDL_CreateWindow");
+    }
+    // With no display (SDL's offscreen or dummy driver) there is no graphics card to ask for, and
+    // the software renderer then draws into a plain memory surface.
+    std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver != "offscreen" && driver != "dummy")
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer_) {
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw SdlError("SDL_CreateRenderer");
+    }
+    try {
+        fonts_ = std::make_unique<FontCache>(renderer_, FontCache::BundledFont());
+    } catch (...) {
+        SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw;
+    }
+    Text::SetMetrics(fonts_.get());
+    world_ = std::make_unique<WorldView>();
+    interface_ = std::make_unique<InterfaceView>(renderer_, *fonts_);
+    audio_ = std::make_unique<AudioOutput>();
+    FollowWindowSize();
+    nextFrame_ = SDL_GetPerformanceCounter();
+}
+
+GameWindow::~GameWindow() {
+    Text::SetMetrics(nullptr);
+    audio_.reset();
+    interface_.reset();
+    world_.reset();
+    fonts_.reset();
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    // The window is the only user of SDL in the program.
+    TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+}
+
+void GameWindow::FollowWindowSize() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w < 1 || h < 1) SDL_GetWindowSize(window_, &w, &h);
+    if (w >= 1 && h >= 1 && (w != Screen::width() || h != Screen::height())) Screen::SetResolution(w, h);
+}
+
+glm::vec2 GameWindow::ToPixels(float x, float y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    return {x * static_cast<float>(Screen::width()) / static_cast<float>(std::max(ww, 1)),
+            y * static_cast<float>(Screen::height()) / static_cast<float>(std::max(wh, 1))};
+}
+
+bool GameWindow::PressKey(SDL_Keycode key) {
+    if (key == SDLK_ESCAPE) {
+        auto buttons = SceneManager::FindObjectsOfType<Button>();
+        for (std::string_view name : kBackButtons)
+            for (Button* b : buttons)
+                if (b->gameObject()->name() == name && b->IsInteractable() && pointer_.Tap(CentreOf(*b->gameObject())))
+                    return true;
+        return false;
+    }
+    if (key == SDLK_r) {
+        for (auto* reset : SceneManager::FindObjectsOfType<Game::ResetCar>()) {
+            Image* image = reset->image.get();
+            GameObject* go = image ? image->gameObject() : reset->gameObject();
+            if (Button* b = go->GetComponent<Button>(); b && b->IsInteractable() && pointer_.Tap(CentreOf(*go)))
+                return true;
+        }
+    }
+    return false;
+}
+
+void GameWindow::DriveFromKeys() {
+    if (!options_.keyboardDriving || !VehicleRegistry::ActivePlayerVehicle()) return;
+    const Uint8* k = SDL_GetKeyboardState(nullptr);
+    auto held = [&](SDL_Scancode a, SDL_Scancode b) { return k[a] || k[b]; };
+    VehicleInput input;
+    input.throttle =
+        (held(SDL_SCANCODE_UP, SDL_SCANCODE_W) ? 1.0f : 0.0f) - (held(SDL_SCANCODE_DOWN, SDL_SCANCODE_S) ? 1.0f : 0.0f);
+    input.steer = (held(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D) ? 1.0f : 0.0f) -
+                  (held(SDL_SCANCODE_LEFT, SDL_SCANCODE_A) ? 1.0f : 0.0f);
+    input.brake = k[SDL_SCANCODE_SPACE] ? 1.0f : 0.0f;
+    VehicleRegistry::SetPlayerInput(input);
+}
+
+void GameWindow::Handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FollowWindowSize();
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat) PressKey(e.key.keysym.sym);
+            break;
+        // Fingers come as their own events; SDL's mouse copies of them are left out.
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                pointer_.Down(ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                pointer_.Move(ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                pointer_.Up(ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            glm::vec2 at{e.tfinger.x * static_cast<float>(Screen::width()),
+                         e.tfinger.y * static_cast<float>(Screen::height())};
+            if (e.type == SDL_FINGERDOWN) pointer_.Down(at);
+            if (e.type == SDL_FINGERMOTION) pointer_.Move(at);
+            if (e.type == SDL_FINGERUP) pointer_.Up(at);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+bool GameWindow::BeforeFrame() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
+    if (quit_) return false;
+    DriveFromKeys();
+    return true;
+}
+
+void GameWindow::Draw() {
+    world_->Draw(renderer_, Screen::width(), Screen::height());
+    interface_->Draw();
+    fonts_->EndFrame();
+    drawn_ = true;
+}
+
+void GameWindow::SaveScreenshot(const std::filesystem::path& file) {
+    if (!drawn_) Draw();
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) throw SdlError("SDL_GetRendererOutputSize");
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!shot) throw SdlError("SDL_CreateRGBSurfaceWithFormat");
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
+    std::string why = ok ? "" : SDL_GetError();
+    if (ok && IMG_SavePNG(shot, file.c_str()) != 0) {
+        ok = false;
+        why = IMG_GetError();
+    }
+    SDL_FreeSurface(shot);
+    if (!ok) throw std::runtime_error("could not write the screenshot " + file.string() + ": " + why);
+}
+
+bool GameWindow::AfterFrame() {
+    audio_->Sync();
+    Uint64 now = SDL_GetPerformanceCounter();
+    double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    if (!options_.screenshot.empty()) {
+        if (Time::realtimeSinceStartup() + 1e-9 >= options_.screenshotAfter) {
+            Draw();
+            SaveScreenshot(options_.screenshot);
+            return false;
+        }
+        // Running ahead of the clock: show a frame whenever one is due on the wall clock.
+        if (static_cast<double>(now - lastPresent_) / frequency >= kFrameSeconds) {
+            Draw();
+            SDL_RenderPresent(renderer_);
+            lastPresent_ = now;
+        }
+        return true;
+    }
+    Draw();
+    SDL_RenderPresent(renderer_);
+    // Paced to 60 frames a second; a slow frame is not made up, the game then runs slower.
+    nextFrame_ += static_cast<Uint64>(kFrameSeconds * frequency);
+    now = SDL_GetPerformanceCounter();
+    if (nextFrame_ > now) {
+        SDL_Delay(static_cast<Uint32>(static_cast<double>(nextFrame_ - now) / frequency * 1000.0));
+    } else {
+        nextFrame_ = now;
+    }
+    return true;
+}
+
+}  // namespace cd::app

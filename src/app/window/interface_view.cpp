@@ -1,0 +1,217 @@
+#include "app/window/interface_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/window/font_cache.h"
+#include "app/window/sprite_look.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/render/screen.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
+#include "platform/ui/page_scroll_view.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+
+namespace cd::app {
+namespace {
+
+Canvas* CanvasOn(const GameObject& go) {
+    for (Canvas* c : go.GetComponents<Canvas>()) return c;
+    return nullptr;
+}
+
+bool HasCanvasAbove(const GameObject& go) {
+    for (const GameObject* o = go.parent(); o; o = o->parent())
+        if (CanvasOn(*o)) return true;
+    return false;
+}
+
+template <class F>
+void ForEachRootCanvas(GameObject& go, F&& f) {
+    if (go.destroyRequested()) return;
+    if (CanvasOn(go) && !HasCanvasAbove(go)) return f(go);
+    for (auto& child : go.children()) ForEachRootCanvas(*child, f);
+}
+
+// The button whose picture the image is, if any: its look shows the button's state.
+const Button* ButtonOf(const Image& image) {
+    for (const GameObject* o = image.gameObject(); o; o = o->parent()) {
+        if (const Button* b = o->GetComponent<Button>()) return b->image() == &image ? b : nullptr;
+        if (o->GetComponent<Image>() && o != image.gameObject()) return nullptr;
+    }
+    return nullptr;
+}
+
+Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+}  // namespace
+
+SDL_FRect InterfaceView::WindowRect(const GameObject& go) {
+    float screenH = static_cast<float>(Screen::height());
+    for (const GameObject* o = &go; o; o = o->parent()) {
+        const RectTransform* rt = o->GetComponent<RectTransform>();
+        if (!rt) continue;
+        glm::vec3 at = o->transform()->position();
+        glm::vec3 scale = o->transform()->lossyScale();
+        Rect r = rt->rect();
+        float x = at.x + r.x * scale.x, y = at.y + r.y * scale.y;
+        float w = r.width * scale.x, h = r.height * scale.y;
+        return {x, screenH - (y + h), w, h};
+    }
+    return {0.0f, 0.0f, static_cast<float>(Screen::width()), screenH};
+}
+
+namespace {
+
+void Collect(GameObject& go, std::optional<SDL_Rect> clip, std::vector<InterfaceView::Item>& out) {
+    if (go.destroyRequested() || !go.activeInHierarchy()) return;
+    for (Canvas* c : go.GetComponents<Canvas>())
+        if (!c->enabled()) return;
+    for (auto& comp : go.components())
+        if (comp->isActiveAndEnabled() &&
+            (dynamic_cast<const Graphic*>(comp.get()) || dynamic_cast<const Slider*>(comp.get())))
+            out.push_back({comp.get(), clip});
+    // A scroll view shows its pages only inside its own rectangle.
+    if (auto* view = go.GetComponent<PageScrollView>(); view && view->isActiveAndEnabled()) {
+        SDL_FRect r = InterfaceView::WindowRect(go);
+        SDL_Rect own{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
+                     static_cast<int>(std::ceil(r.w)), static_cast<int>(std::ceil(r.h))};
+        SDL_Rect both = own;
+        if (clip && !SDL_IntersectRect(&own, &*clip, &both)) both = {0, 0, 0, 0};
+        clip = both;
+    }
+    for (size_t i = 0; i < go.children().size(); ++i) Collect(*go.children()[i], clip, out);
+}
+
+bool SameClip(const std::optional<SDL_Rect>& a, const std::optional<SDL_Rect>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || (a->x == b->x && a->y == b->y && a->w == b->w && a->h == b->h);
+}
+
+}  // namespace
+
+std::vector<InterfaceView::Item> InterfaceView::DrawOrder() {
+    std::vector<Item> out;
+    Engine& engine = Engine::Current();
+    auto visit = [&](GameObject& root) { Collect(root, std::nullopt, out); };
+    for (auto& scene : engine.scenes())
+        for (size_t i = 0; i < scene->roots().size(); ++i) ForEachRootCanvas(*scene->roots()[i], visit);
+    Scene* kept = engine.persistentScene();
+    for (size_t i = 0; i < kept->roots().size(); ++i) ForEachRootCanvas(*kept->roots()[i], visit);
+    return out;
+}
+
+void InterfaceView::Draw() {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    std::optional<SDL_Rect> clip;
+    for (const Item& item : DrawOrder()) {
+        if (!SameClip(item.clip, clip)) Clip(clip = item.clip);
+        if (auto* image = dynamic_cast<const Image*>(item.widget))
+            DrawImage(*image);
+        else if (auto* text = dynamic_cast<const Text*>(item.widget))
+            DrawText(*text);
+        else if (auto* slider = dynamic_cast<const Slider*>(item.widget))
+            DrawSlider(*slider);
+    }
+    batch_.Flush(renderer_);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void InterfaceView::Clip(const std::optional<SDL_Rect>& clip) {
+    batch_.Flush(renderer_);
+    SDL_RenderSetClipRect(renderer_, clip ? &*clip : nullptr);
+}
+
+void InterfaceView::DrawImage(const Image& image) {
+    SDL_FRect r = WindowRect(*image.gameObject());
+    SpriteLook look = SpriteLook::For(image.sprite());
+    Color color = Tinted(look.color, image.color());
+    if (const Button* b = ButtonOf(image)) {
+        if (b->pressed()) color = Darker(color, 0.75f);
+        if (!b->interactable()) color = Darker(color, 0.6f);
+    }
+    if (color.a <= 0.0f) return;
+    using Shape = SpriteLook::Shape;
+    if (look.shape == Shape::Circle) {
+        batch_.Ellipse(r.x, r.y, r.w, r.h, color);
+        return;
+    }
+    batch_.Rect(r.x, r.y, r.w, r.h, color);
+    if (look.shape == Shape::Fill) return;
+    // A frame a little darker than the face, two pixels wide.
+    Color edge = Darker(color, 0.7f);
+    float e = std::min({2.0f, r.w * 0.5f, r.h * 0.5f});
+    batch_.Rect(r.x, r.y, r.w, e, edge);
+    batch_.Rect(r.x, r.y + r.h - e, r.w, e, edge);
+    batch_.Rect(r.x, r.y, e, r.h, edge);
+    batch_.Rect(r.x + r.w - e, r.y, e, r.h, edge);
+    Color mark = Tinted(look.mark, Color(1.0f, 1.0f, 1.0f, color.a));
+    glm::vec2 c{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    float s = std::min(r.w, r.h) * 0.3f;
+    switch (look.shape) {
+        case Shape::ArrowLeft:
+            batch_.Triangle({c.x - s, c.y}, {c.x + s * 0.7f, c.y - s}, {c.x + s * 0.7f, c.y + s}, mark);
+            break;
+        case Shape::ArrowRight:
+            batch_.Triangle({c.x + s, c.y}, {c.x - s * 0.7f, c.y + s}, {c.x - s * 0.7f, c.y - s}, mark);
+            break;
+        case Shape::Play:
+            batch_.Triangle({c.x + s, c.y}, {c.x - s * 0.7f, c.y + s}, {c.x - s * 0.7f, c.y - s}, mark);
+            break;
+        case Shape::Pause:
+            batch_.Rect(c.x - s * 0.8f, c.y - s, s * 0.55f, s * 2.0f, mark);
+            batch_.Rect(c.x + s * 0.25f, c.y - s, s * 0.55f, s * 2.0f, mark);
+            break;
+        case Shape::Pedal:
+            for (int i = -1; i <= 1; ++i)
+                batch_.Rect(c.x - s * 0.8f, c.y + i * s * 0.6f - s * 0.12f, s * 1.6f, s * 0.24f, mark);
+            break;
+        default:
+            break;
+    }
+}
+
+void InterfaceView::DrawText(const Text& text) {
+    if (text.text().empty() || text.color().a <= 0.0f) return;
+    SDL_FRect r = WindowRect(*text.gameObject());
+    int size = text.fontSizeUsed();
+    float scale = text.gameObject()->transform()->lossyScale().y;
+    int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale)));
+    std::vector<std::string> lines = text.Lines(size);
+    float skip = fonts_.LineHeight(px);
+    float block = skip * static_cast<float>(lines.size());
+    int anchor = static_cast<int>(text.alignment());
+    int row = anchor / 3, column = anchor % 3;  // upper, middle, lower; left, centre, right
+    float y = row == 0 ? r.y : row == 1 ? r.y + (r.h - block) * 0.5f : r.y + r.h - block;
+    batch_.Flush(renderer_);
+    SDL_Color c = ToSdl(text.color());
+    for (const std::string& line : lines) {
+        int w = 0, h = 0;
+        if (SDL_Texture* t = fonts_.Line(line, px, w, h)) {
+            float x = column == 0   ? r.x
+                      : column == 1 ? r.x + (r.w - static_cast<float>(w)) * 0.5f
+                                    : r.x + r.w - static_cast<float>(w);
+            SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(t, c.a);
+            SDL_FRect to{std::round(x), std::round(y), static_cast<float>(w), static_cast<float>(h)};
+            SDL_RenderCopyF(renderer_, t, nullptr, &to);
+        }
+        y += skip;
+    }
+}
+
+void InterfaceView::DrawSlider(const Slider& slider) {
+    SDL_FRect r = WindowRect(*slider.gameObject());
+    float t = std::clamp(slider.normalizedValue(), 0.0f, 1.0f);
+    float track = std::max(r.h * 0.4f, 2.0f);
+    float ty = r.y + (r.h - track) * 0.5f;
+    batch_.Rect(r.x, ty, r.w, track, Color(0.22f, 0.24f, 0.28f, 1.0f));
+    batch_.Rect(r.x, ty, r.w * t, track, Color(0.16f, 0.60f, 0.95f, 1.0f));
+    batch_.Disc({r.x + r.w * t, r.y + r.h * 0.5f}, r.h * 0.5f, Color(0.92f, 0.94f, 0.96f, 1.0f));
+}
+
+}  // namespace cd::app

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/render/color.h"
+
+namespace cd::app {
+
+// How the window draws a sprite: the game's sprites are names, and the window shows each as a
+// simple shape in a colour (the image's colour tints it). A name it does not know gets a colour
+// of its own, the same on every run.
+struct SpriteLook {
+    enum class Shape { Fill, Panel, Circle, ArrowLeft, ArrowRight, Pause, Play, Pedal };
+    Shape shape = Shape::Fill;
+    Color color = colors::white;
+    Color mark = colors::white;  // the symbol drawn on arrows, pause and play
+
+    // An empty name is a plain rectangle in the image's colour.
+    static SpriteLook For(std::string_view sprite);
+};
+
+// What the image looks like over its rectangle: the sprite's colour times the image's.
+Color Tinted(const Color& look, const Color& tint);
+
+}  // namespace cd::app

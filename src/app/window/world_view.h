@@ -1,0 +1,63 @@
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <glm/glm.hpp>
+#include <unordered_map>
+#include <vector>
+
+#include "app/window/draw_batch.h"
+
+namespace cd {
+class ComponentType;
+class GameObject;
+}  // namespace cd
+
+namespace cd::app {
+
+// Draws the city from above, in a view that follows the player's car and turns with it (the car
+// points up the window): roads from the road nodes, solids by their colliders, pick-ups by kind,
+// speed cameras closed and open, other trigger volumes (gates) as outlines, moving props and the
+// cars. Without a player's car it looks down from the main camera. It reads the loaded scenes and
+// changes nothing in them.
+class WorldView {
+public:
+    // Metres of the world from the top of the window to the bottom.
+    static constexpr float kMetresHigh = 140.0f;
+
+    struct Eye {
+        glm::vec2 at{0.0f};       // world x and z the view centres on
+        glm::vec2 forward{0, 1};  // unit, world x and z: drawn pointing up
+        float pixelsPerMetre = 5.0f;
+        glm::vec2 screenAt{0.0f};  // where `at` lands in the window
+    };
+
+    // Where the view stands now, for a window of that size; false when nothing is there to follow.
+    static bool EyeNow(int width, int height, Eye& eye);
+    // A world point (x, z) in window pixels.
+    static glm::vec2 ToWindow(const Eye& eye, glm::vec2 world);
+
+    // Draws the ground and the world; returns how many objects it drew.
+    int Draw(SDL_Renderer* renderer, int width, int height);
+
+private:
+    enum class Role : uint8_t { None, Vehicle, Collectable, Road, Collider, Prop };
+    struct Road {
+        glm::vec2 a, b;
+    };
+
+    Role RoleOf(const ComponentType& type, const void* component);
+    void Walk(GameObject& go, bool inVehicle, bool inCollectable);
+    void Roads(SDL_Renderer* renderer);
+
+    Eye eye_;
+    int width_ = 0, height_ = 0;
+    int drawn_ = 0;
+    DrawBatch ground_, solids_, things_, cars_;
+    std::unordered_map<const ComponentType*, Role> roles_;
+    std::vector<glm::vec4> nodes_;  // x, z, forward x, forward z
+    std::vector<Road> roads_;
+    std::vector<glm::vec4> roadsFor_;
+};
+
+}  // namespace cd::app
