@@ -23,6 +23,7 @@ struct RunOptions {
     std::string adsSettings;
     std::string systemLanguage;
     int freeRide = -1;      // a city id
+    std::string play;       // a play script
     bool autopilot = true;  // the autopilot drives a free ride
     bool durationGiven = false;
     bool quiet = false;

@@ -18,6 +18,8 @@
 #include "platform/core/time.h"
 #include "platform/render/screen.h"
 #include "platform/ui/button.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/vehicle_registry.h"
 
@@ -29,9 +31,14 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 // Names of the buttons Esc stands for, in the order it looks for them.
 constexpr std::array<std::string_view, 5> kBackButtons = {"Resume", "Back", "Close", "PauseButton", "Cancel"};
 
-glm::vec2 CentreOf(const GameObject& go) {
-    SDL_FRect r = InterfaceView::WindowRect(go);
-    return {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+// A key stands for a tap at the middle of its button: only when the button is what a tap there
+// lands on, so a covered or hidden one takes no key either.
+bool TapAt(const GameObject& go) {
+    glm::vec2 centre = EventSystem::Centre(EventSystem::ScreenRect(go));
+    Graphic* hit = EventSystem::Raycast(centre);
+    for (GameObject* o = hit ? hit->gameObject() : nullptr; o; o = o->parent())
+        if (Button* b = o->GetComponent<Button>()) return b->gameObject() == &go && EventSystem::Tap(centre).clicked;
+    return false;
 }
 
 }  // namespace
@@ -124,16 +131,14 @@ bool GameWindow::PressKey(SDL_Keycode key) {
         auto buttons = SceneManager::FindObjectsOfType<Button>();
         for (std::string_view name : kBackButtons)
             for (Button* b : buttons)
-                if (b->gameObject()->name() == name && b->IsInteractable() && pointer_.Tap(CentreOf(*b->gameObject())))
-                    return true;
+                if (b->gameObject()->name() == name && b->IsInteractable() && TapAt(*b->gameObject())) return true;
         return false;
     }
     if (key == SDLK_r) {
         for (auto* reset : SceneManager::FindObjectsOfType<Game::ResetCar>()) {
             Image* image = reset->image.get();
             GameObject* go = image ? image->gameObject() : reset->gameObject();
-            if (Button* b = go->GetComponent<Button>(); b && b->IsInteractable() && pointer_.Tap(CentreOf(*go)))
-                return true;
+            if (Button* b = go->GetComponent<Button>(); b && b->IsInteractable() && TapAt(*go)) return true;
         }
     }
     return false;
@@ -141,14 +146,13 @@ bool GameWindow::PressKey(SDL_Keycode key) {
 
 void GameWindow::DriveFromKeys() {
     if (!options_.keyboardDriving || !VehicleRegistry::ActivePlayerVehicle()) return;
-    const Uint8* k = SDL_GetKeyboardState(nullptr);
-    auto held = [&](SDL_Scancode a, SDL_Scancode b) { return k[a] || k[b]; };
+    auto held = [&](SDL_Scancode a, SDL_Scancode b) { return held_.count(a) || held_.count(b); };
     VehicleInput input;
     input.throttle =
         (held(SDL_SCANCODE_UP, SDL_SCANCODE_W) ? 1.0f : 0.0f) - (held(SDL_SCANCODE_DOWN, SDL_SCANCODE_S) ? 1.0f : 0.0f);
     input.steer = (held(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D) ? 1.0f : 0.0f) -
                   (held(SDL_SCANCODE_LEFT, SDL_SCANCODE_A) ? 1.0f : 0.0f);
-    input.brake = k[SDL_SCANCODE_SPACE] ? 1.0f : 0.0f;
+    input.brake = held_.count(SDL_SCANCODE_SPACE) ? 1.0f : 0.0f;
     VehicleRegistry::SetPlayerInput(input);
 }
 
@@ -159,9 +163,14 @@ void GameWindow::Handle(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FollowWindowSize();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_.clear();
             break;
         case SDL_KEYDOWN:
+            held_.insert(e.key.keysym.scancode);
             if (!e.key.repeat) PressKey(e.key.keysym.sym);
+            break;
+        case SDL_KEYUP:
+            held_.erase(e.key.keysym.scancode);
             break;
         // Fingers come as their own events; SDL's mouse copies of them are left out.
         case SDL_MOUSEBUTTONDOWN:

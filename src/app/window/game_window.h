@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "app/front_end.h"
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<InterfaceView> interface_;
     std::unique_ptr<AudioOutput> audio_;
     Pointer pointer_;
+    std::set<SDL_Scancode> held_;  // from the key events, so a window without focus drives nothing
     bool quit_ = false;
     bool drawn_ = false;
     Uint64 lastPresent_ = 0;

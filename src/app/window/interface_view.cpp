@@ -5,37 +5,17 @@
 
 #include "app/window/font_cache.h"
 #include "app/window/sprite_look.h"
-#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/render/screen.h"
 #include "platform/ui/button.h"
-#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/image.h"
-#include "platform/ui/page_scroll_view.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 
 namespace cd::app {
 namespace {
-
-Canvas* CanvasOn(const GameObject& go) {
-    for (Canvas* c : go.GetComponents<Canvas>()) return c;
-    return nullptr;
-}
-
-bool HasCanvasAbove(const GameObject& go) {
-    for (const GameObject* o = go.parent(); o; o = o->parent())
-        if (CanvasOn(*o)) return true;
-    return false;
-}
-
-template <class F>
-void ForEachRootCanvas(GameObject& go, F&& f) {
-    if (go.destroyRequested()) return;
-    if (CanvasOn(go) && !HasCanvasAbove(go)) return f(go);
-    for (auto& child : go.children()) ForEachRootCanvas(*child, f);
-}
 
 // The button whose picture the image is, if any: its look shows the button's state.
 const Button* ButtonOf(const Image& image) {
@@ -50,66 +30,22 @@ Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
 }  // namespace
 
-SDL_FRect InterfaceView::WindowRect(const GameObject& go) {
-    float screenH = static_cast<float>(Screen::height());
-    for (const GameObject* o = &go; o; o = o->parent()) {
-        const RectTransform* rt = o->GetComponent<RectTransform>();
-        if (!rt) continue;
-        glm::vec3 at = o->transform()->position();
-        glm::vec3 scale = o->transform()->lossyScale();
-        Rect r = rt->rect();
-        float x = at.x + r.x * scale.x, y = at.y + r.y * scale.y;
-        float w = r.width * scale.x, h = r.height * scale.y;
-        return {x, screenH - (y + h), w, h};
-    }
-    return {0.0f, 0.0f, static_cast<float>(Screen::width()), screenH};
+SDL_FRect InterfaceView::WindowRect(const Rect& r) {
+    return {r.x, static_cast<float>(Screen::height()) - (r.y + r.height), r.width, r.height};
 }
 
-namespace {
-
-void Collect(GameObject& go, std::optional<SDL_Rect> clip, std::vector<InterfaceView::Item>& out) {
-    if (go.destroyRequested() || !go.activeInHierarchy()) return;
-    for (Canvas* c : go.GetComponents<Canvas>())
-        if (!c->enabled()) return;
-    for (auto& comp : go.components())
-        if (comp->isActiveAndEnabled() &&
-            (dynamic_cast<const Graphic*>(comp.get()) || dynamic_cast<const Slider*>(comp.get())))
-            out.push_back({comp.get(), clip});
-    // A scroll view shows its pages only inside its own rectangle.
-    if (auto* view = go.GetComponent<PageScrollView>(); view && view->isActiveAndEnabled()) {
-        SDL_FRect r = InterfaceView::WindowRect(go);
-        SDL_Rect own{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
-                     static_cast<int>(std::ceil(r.w)), static_cast<int>(std::ceil(r.h))};
-        SDL_Rect both = own;
-        if (clip && !SDL_IntersectRect(&own, &*clip, &both)) both = {0, 0, 0, 0};
-        clip = both;
-    }
-    for (size_t i = 0; i < go.children().size(); ++i) Collect(*go.children()[i], clip, out);
-}
-
-bool SameClip(const std::optional<SDL_Rect>& a, const std::optional<SDL_Rect>& b) {
-    if (a.has_value() != b.has_value()) return false;
-    return !a || (a->x == b->x && a->y == b->y && a->w == b->w && a->h == b->h);
-}
-
-}  // namespace
-
-std::vector<InterfaceView::Item> InterfaceView::DrawOrder() {
-    std::vector<Item> out;
-    Engine& engine = Engine::Current();
-    auto visit = [&](GameObject& root) { Collect(root, std::nullopt, out); };
-    for (auto& scene : engine.scenes())
-        for (size_t i = 0; i < scene->roots().size(); ++i) ForEachRootCanvas(*scene->roots()[i], visit);
-    Scene* kept = engine.persistentScene();
-    for (size_t i = 0; i < kept->roots().size(); ++i) ForEachRootCanvas(*kept->roots()[i], visit);
-    return out;
-}
+SDL_FRect InterfaceView::WindowRect(const GameObject& go) { return WindowRect(EventSystem::ScreenRect(go)); }
 
 void InterfaceView::Draw() {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    std::optional<SDL_Rect> clip;
-    for (const Item& item : DrawOrder()) {
-        if (!SameClip(item.clip, clip)) Clip(clip = item.clip);
+    std::optional<Rect> clip;
+    bool first = true;
+    for (const EventSystem::Widget& item : EventSystem::Widgets()) {
+        bool same = item.clip.has_value() == clip.has_value() &&
+                    (!clip || (clip->x == item.clip->x && clip->y == item.clip->y && clip->width == item.clip->width &&
+                               clip->height == item.clip->height));
+        if (first || !same) Clip(clip = item.clip);
+        first = false;
         if (auto* image = dynamic_cast<const Image*>(item.widget))
             DrawImage(*image);
         else if (auto* text = dynamic_cast<const Text*>(item.widget))
@@ -121,9 +57,16 @@ void InterfaceView::Draw() {
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void InterfaceView::Clip(const std::optional<SDL_Rect>& clip) {
+void InterfaceView::Clip(const std::optional<Rect>& clip) {
     batch_.Flush(renderer_);
-    SDL_RenderSetClipRect(renderer_, clip ? &*clip : nullptr);
+    if (!clip) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    SDL_FRect r = WindowRect(*clip);
+    SDL_Rect pixels{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
+                    static_cast<int>(std::ceil(r.w)), static_cast<int>(std::ceil(r.h))};
+    SDL_RenderSetClipRect(renderer_, &pixels);
 }
 
 void InterfaceView::DrawImage(const Image& image) {

@@ -20,33 +20,26 @@ namespace cd::app {
 
 class FontCache;
 
-// Draws the interface of the loaded scenes from the UI toolkit's state alone: each root canvas in
-// turn, and in it every shown image, text and slider depth first (a parent before its children),
-// where the layout places it. It changes nothing it reads.
+// Draws the interface of the loaded scenes from the UI toolkit's state alone: every shown image,
+// text and slider in the toolkit's draw order (EventSystem::Widgets, the order hit-testing takes),
+// where the layout places it, a scroll view's pages clipped to the view. It changes nothing it
+// reads.
 class InterfaceView {
 public:
     InterfaceView(SDL_Renderer* renderer, FontCache& fonts) : renderer_(renderer), fonts_(fonts) {}
 
     void Draw();
 
-    // What is drawn, in order: the shown images, texts and sliders, each with the clip of the
-    // scroll view it lies in. The pointer finds what it lands on in the same list, so what is hit
-    // is what shows on top.
-    struct Item {
-        const Component* widget;
-        std::optional<SDL_Rect> clip;
-    };
-    static std::vector<Item> DrawOrder();
-
-    // The object's rectangle in window pixels (y down), from its RectTransform about its world
-    // position (world positions of the interface are screen pixels); the whole screen without one.
+    // The object's rectangle (EventSystem::ScreenRect, the one hit-testing uses) in window pixels,
+    // y down.
     static SDL_FRect WindowRect(const GameObject& go);
+    static SDL_FRect WindowRect(const Rect& screen);
 
 private:
     void DrawImage(const Image& image);
     void DrawText(const Text& text);
     void DrawSlider(const Slider& slider);
-    void Clip(const std::optional<SDL_Rect>& clip);
+    void Clip(const std::optional<Rect>& clip);
 
     SDL_Renderer* renderer_;
     FontCache& fonts_;

@@ -6,34 +6,30 @@
 
 namespace cd {
 class Button;
-class Component;
 class DragArea;
-class GameObject;
 class Slider;
 }  // namespace cd
 
 namespace cd::app {
 
-// The mouse or a finger on the interface, in window pixels (y down). A press lands on the topmost
-// shown widget under the point (in draw order) and goes to the first button, slider or drag area
-// on that object or above it: a button is held pressed and taps (Button::Click) when the pointer
-// is lifted over it again; a slider follows the pointer along its length; a drag area gets the
-// gesture once the pointer has moved a few pixels. So a covered or hidden button takes nothing.
+// The mouse or a finger on the interface, in window pixels (y down), fed into the toolkit's event
+// path (EventSystem), the one the scripted player taps through. A press holds the button under it
+// pressed, and lifting it over that button again is a tap at that point; a press on a slider sets
+// it and the slider follows the pointer; a press that moves a few pixels becomes a drag of the
+// drag area under it, and then taps nothing.
 class Pointer {
 public:
     void Down(glm::vec2 window);
     void Move(glm::vec2 window);
     void Up(glm::vec2 window);
-    // A press and release at one point; true when a button fired.
-    bool Tap(glm::vec2 window);
     bool down() const { return down_; }
+    // Whether the last release tapped a button that fired.
+    bool fired() const { return fired_; }
 
-    // The object of the topmost shown widget under the point, or null.
-    static GameObject* HitAt(glm::vec2 window);
+    // Window pixels (y down) to the interface's screen pixels (y up).
+    static glm::vec2 ToScreen(glm::vec2 window);
 
 private:
-    void SlideTo(glm::vec2 window);
-
     bool down_ = false;
     glm::vec2 from_{0.0f}, last_{0.0f};
     Ref<Button> button_;

@@ -14,27 +14,39 @@ struct Known {
     Color color;
 };
 
-constexpr Color kGreen{0.20f, 0.70f, 0.30f, 1.0f};
-constexpr Color kGrey{0.45f, 0.47f, 0.50f, 1.0f};
-constexpr Color kDark{0.10f, 0.12f, 0.16f, 1.0f};
-constexpr Color kBlue{0.16f, 0.45f, 0.85f, 1.0f};
+constexpr Color kGreen{0.30f, 0.78f, 0.40f, 1.0f};
+constexpr Color kGrey{0.62f, 0.64f, 0.68f, 1.0f};
+constexpr Color kLight{0.86f, 0.89f, 0.93f, 1.0f};
+constexpr Color kBlue{0.35f, 0.60f, 0.95f, 1.0f};
+constexpr Color kNormal{0.72f, 0.75f, 0.80f, 1.0f};
+constexpr Color kActive{0.99f, 0.78f, 0.25f, 1.0f};
 
+// The interface's texts are dark unless a scene says otherwise, so faces are light.
 constexpr std::array kKnown = {
     Known{"button_green", Shape::Panel, kGreen},
     Known{"button_grey", Shape::Panel, kGrey},
     Known{"button_pause", Shape::Pause, kGrey},
     Known{"button_play", Shape::Play, kGreen},
+    Known{"button_video", Shape::Play, Color{0.70f, 0.55f, 0.95f, 1.0f}},
+    Known{"button_reset", Shape::Panel, Color{0.98f, 0.62f, 0.25f, 1.0f}},
+    Known{"arrow_left", Shape::ArrowLeft, kNormal},
+    Known{"arrow_right", Shape::ArrowRight, kNormal},
     Known{"control_left", Shape::ArrowLeft, kGrey},
     Known{"control_right", Shape::ArrowRight, kGrey},
     Known{"control_throttle", Shape::Pedal, kGreen},
-    Known{"control_brake", Shape::Pedal, Color{0.80f, 0.22f, 0.20f, 1.0f}},
-    Known{"icon_cam", Shape::Circle, Color{0.90f, 0.25f, 0.25f, 1.0f}},
-    Known{"icon_car", Shape::Circle, Color{0.95f, 0.55f, 0.15f, 1.0f}},
-    Known{"icon_map", Shape::Circle, Color{0.95f, 0.85f, 0.20f, 1.0f}},
+    Known{"control_brake", Shape::Pedal, Color{0.90f, 0.35f, 0.32f, 1.0f}},
+    Known{"icon_cam", Shape::Circle, Color{0.92f, 0.30f, 0.30f, 1.0f}},
+    Known{"icon_car", Shape::Circle, Color{0.96f, 0.58f, 0.20f, 1.0f}},
+    Known{"icon_map", Shape::Circle, Color{0.96f, 0.86f, 0.25f, 1.0f}},
     Known{"icon_money", Shape::Circle, kGreen},
     Known{"icon_players", Shape::Circle, kBlue},
-    Known{"loading_background", Shape::Fill, kDark},
-    Known{"window_background", Shape::Fill, Color{0.14f, 0.17f, 0.22f, 1.0f}},
+    Known{"mode_career", Shape::Panel, Color{0.98f, 0.70f, 0.40f, 1.0f}},
+    Known{"mode_map", Shape::Panel, Color{0.45f, 0.82f, 0.78f, 1.0f}},
+    Known{"mode_multiplayer", Shape::Panel, Color{0.55f, 0.70f, 0.98f, 1.0f}},
+    Known{"nav_background", Shape::Fill, Color{0.78f, 0.82f, 0.88f, 1.0f}},
+    Known{"panel_background", Shape::Panel, Color{0.95f, 0.96f, 0.97f, 1.0f}},
+    Known{"loading_background", Shape::Fill, kLight},
+    Known{"window_background", Shape::Fill, kLight},
 };
 
 bool EndsWith(std::string_view s, std::string_view tail) {
@@ -55,7 +67,9 @@ SpriteLook SpriteLook::For(std::string_view sprite) {
     if (sprite.empty()) return {};
     for (const Known& k : kKnown)
         if (k.name == sprite) return {k.shape, k.color, colors::white};
-    if (EndsWith(sprite, "background")) return {Shape::Fill, kDark, colors::white};
+    if (EndsWith(sprite, "background")) return {Shape::Fill, kLight, colors::white};
+    if (EndsWith(sprite, "_normal")) return {Shape::Panel, kNormal, colors::white};
+    if (EndsWith(sprite, "_active")) return {Shape::Panel, kActive, colors::white};
     return {Shape::Panel, NameColor(sprite), colors::white};
 }
 

@@ -24,10 +24,10 @@
 namespace cd::app {
 namespace {
 
-constexpr Color kGround{0.16f, 0.21f, 0.17f, 1.0f};
-constexpr Color kRoad{0.30f, 0.31f, 0.33f, 1.0f};
+constexpr Color kGround{0.62f, 0.72f, 0.55f, 1.0f};
+constexpr Color kRoad{0.42f, 0.43f, 0.46f, 1.0f};
 constexpr Color kSolid{0.55f, 0.52f, 0.48f, 1.0f};
-constexpr Color kTrigger{0.30f, 0.85f, 0.95f, 1.0f};
+constexpr Color kTrigger{0.10f, 0.55f, 0.95f, 1.0f};
 constexpr Color kProp{0.62f, 0.38f, 0.85f, 1.0f};
 constexpr Color kMap{0.98f, 0.85f, 0.20f, 1.0f};
 constexpr Color kParts{0.96f, 0.55f, 0.15f, 1.0f};
@@ -235,7 +235,7 @@ void WorldView::Walk(GameObject& go, bool inVehicle, bool inCollectable) {
                 }
                 ++drawn_;
             }
-        } else if (collider && !inVehicle && !inCollectable) {
+        } else if (collider && !road && !inVehicle && !inCollectable) {
             glm::vec2 size = footprint(collider, {1.0f, 1.0f}) * ppm;
             glm::vec2 centre = centreOf(collider);
             if (prop) {

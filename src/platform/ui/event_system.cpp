@@ -12,6 +12,7 @@
 #include "platform/ui/drag_area.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/image.h"
+#include "platform/ui/page_scroll_view.h"
 #include "platform/ui/slider.h"
 
 namespace cd {
@@ -37,13 +38,23 @@ void CollectRoots(GameObject& go, std::vector<Canvas*>& roots) {
     for (auto& child : go.children()) CollectRoots(*child, roots);
 }
 
-void Draw(GameObject& go, std::vector<Graphic*>& out) {
+std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
+    if (!a) return b;
+    float x0 = std::max(a->x, b.x), y0 = std::max(a->y, b.y);
+    float x1 = std::min(a->x + a->width, b.x + b.width), y1 = std::min(a->y + a->height, b.y + b.height);
+    return Rect{x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
+}
+
+void Draw(GameObject& go, std::optional<Rect> clip, std::vector<EventSystem::Widget>& out) {
     if (go.destroyRequested() || !go.activeInHierarchy()) return;
     for (Canvas* c : go.GetComponents<Canvas>())
         if (!c->enabled()) return;
-    for (Graphic* g : go.GetComponents<Graphic>())
-        if (g->isActiveAndEnabled()) out.push_back(g);
-    for (auto& child : go.children()) Draw(*child, out);
+    for (auto& c : go.components())
+        if ((dynamic_cast<Graphic*>(c.get()) || dynamic_cast<Slider*>(c.get())) && c->isActiveAndEnabled())
+            out.push_back({c.get(), clip});
+    if (auto* view = go.GetComponent<PageScrollView>(); view && view->isActiveAndEnabled())
+        clip = Intersect(clip, EventSystem::ScreenRect(go));
+    for (auto& child : go.children()) Draw(*child, clip, out);
 }
 
 // The first component of T on the object or above it.
@@ -68,7 +79,7 @@ Rect EventSystem::ScreenRect(const GameObject& go) {
     return {0.0f, 0.0f, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
 }
 
-std::vector<Graphic*> EventSystem::DrawOrder() {
+std::vector<EventSystem::Widget> EventSystem::Widgets() {
     std::vector<Canvas*> roots;
     Engine& engine = Engine::Current();
     for (auto& scene : engine.scenes())
@@ -76,8 +87,15 @@ std::vector<Graphic*> EventSystem::DrawOrder() {
     for (auto& root : engine.persistentScene()->roots()) CollectRoots(*root, roots);
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+    std::vector<Widget> out;
+    for (Canvas* c : roots) Draw(*c->gameObject(), std::nullopt, out);
+    return out;
+}
+
+std::vector<Graphic*> EventSystem::DrawOrder() {
     std::vector<Graphic*> out;
-    for (Canvas* c : roots) Draw(*c->gameObject(), out);
+    for (const Widget& w : Widgets())
+        if (auto* g = dynamic_cast<Graphic*>(w.widget)) out.push_back(g);
     return out;
 }
 
@@ -95,9 +113,13 @@ bool EventSystem::IsVisible(const Graphic& graphic, const std::vector<Graphic*>&
 }
 
 Graphic* EventSystem::Raycast(glm::vec2 point) {
-    std::vector<Graphic*> order = DrawOrder();
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
-        if ((*it)->raycastTarget() && Contains(ScreenRect(*(*it)->gameObject()), point)) return *it;
+    std::vector<Widget> order = Widgets();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        auto* g = dynamic_cast<Graphic*>(it->widget);
+        if (g && g->raycastTarget() && (!it->clip || Contains(*it->clip, point)) &&
+            Contains(ScreenRect(*g->gameObject()), point))
+            return g;
+    }
     return nullptr;
 }
 

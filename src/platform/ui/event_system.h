@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/rect_transform.h"
@@ -8,6 +9,7 @@
 namespace cd {
 
 class Button;
+class Component;
 class DragArea;
 class GameObject;
 class Graphic;
@@ -21,9 +23,19 @@ class Slider;
 // graphics depth first (a parent before its children, earlier siblings first). A pointer lands
 // on the last-drawn shown raycast target whose rectangle holds the point and goes to the first
 // handler (button, slider, drag area) on that object or above it. So a hidden button takes no
-// tap, and neither does one covered by a pop-up: the pop-up takes it.
+// tap, and neither does one covered by a pop-up: the pop-up takes it. A page scroll view shows
+// what lies below it only inside its own rectangle, so that is also where it can be hit.
 class EventSystem {
 public:
+    // A shown widget (a graphic or a slider) in draw order, with the rectangle it is seen through
+    // when it lies in a scroll view.
+    struct Widget {
+        Component* widget;
+        std::optional<Rect> clip;
+    };
+    // Every shown widget of the loaded scenes, in the order they are drawn.
+    static std::vector<Widget> Widgets();
+
     // The object's rectangle on the screen: its RectTransform about its world position, scaled by
     // its world scale; without one, that of the nearest parent that has one; the whole screen when
     // none has.

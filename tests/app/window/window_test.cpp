@@ -1,0 +1,357 @@
+#include "ui/windows/window.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "app/app_paths.h"
+#include "app/free_ride.h"
+#include "app/run_command.h"
+#include "app/window/draw_batch.h"
+#include "app/window/font_cache.h"
+#include "app/window/game_window.h"
+#include "app/window/sprite_look.h"
+#include "game/car_spawner.h"
+#include "game/collectable_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene_manager.h"
+#include "platform/io/preferences.h"
+#include "platform/render/screen.h"
+#include "platform/ui/button.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "platform/vehicle/vehicle_car.h"
+#include "platform/vehicle/vehicle_registry.h"
+#include "scene_flow/scene_loader.h"
+#include "support/test_support.h"
+#include "ui/windows/navigation.h"
+#include "ui/windows/navigation_button.h"
+
+namespace cd::test {
+namespace {
+
+using app::GameWindow;
+using app::WindowOptions;
+
+struct Surface {
+    SDL_Surface* s = nullptr;
+    ~Surface() { SDL_FreeSurface(s); }
+    SDL_Color At(int x, int y) const {
+        auto* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+bool Near(SDL_Color a, SDL_Color b, int tolerance = 3) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// The game booted from the real start-up scene with the window open on SDL's offscreen driver.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        EngineOptions options;
+        options.resources = SourceResourcesDir();
+        engine = std::make_unique<Engine>(options);
+        app::UsePreferencesIn(data.path());
+        window = std::make_unique<GameWindow>(WindowOptions{});
+        ASSERT_TRUE(SceneManager::LoadScene(app::kStartupScene));
+    }
+    void TearDown() override {
+        window.reset();
+        engine.reset();
+    }
+
+    // One frame as the window runs it, without the wall-clock pacing.
+    void Frame() {
+        ASSERT_TRUE(window->BeforeFrame());
+        engine->Step();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    void Seconds(double s) { Frames(static_cast<int>(std::lround(s * 60))); }
+
+    void AnswerAgeQuestion() {
+        auto& loader = Game::SceneLoader::_instance;
+        ASSERT_TRUE(engine->RunUntil([&] { return loader && loader->ageConsentPanel->activeInHierarchy(); }, 600));
+        Click(*loader->ageYesButton->gameObject());
+    }
+    // The menu up with the loading window gone.
+    void ToMenu() {
+        AnswerAgeQuestion();
+        Seconds(3.0);
+        ASSERT_NE(UI::Windows::Window::CurrentWindow(), nullptr);
+    }
+
+    SDL_FRect WindowRectOf(const GameObject& go) {
+        Rect r = EventSystem::ScreenRect(go);
+        return {r.x, static_cast<float>(Screen::height()) - r.y - r.height, r.width, r.height};
+    }
+    // A left click at the middle of the object, as SDL reports it.
+    void Click(const GameObject& go) {
+        SDL_FRect r = WindowRectOf(go);
+        ClickAt(static_cast<int>(r.x + r.w / 2), static_cast<int>(r.y + r.h / 2));
+    }
+    void ClickAt(int x, int y) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            SDL_PushEvent(&e);
+        }
+        Frame();
+    }
+    void Key(SDL_Scancode code, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = code;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+        SDL_PushEvent(&e);
+    }
+
+    void Shot(Surface& out) {
+        auto file = data / "shot.png";
+        window->Draw();
+        window->SaveScreenshot(file);
+        out.s = IMG_Load(file.c_str());
+        ASSERT_NE(out.s, nullptr) << IMG_GetError();
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(out.s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(out.s);
+        out.s = rgba;
+    }
+
+    // The colour an image is drawn in, face and tint.
+    static SDL_Color Expected(const Image& image) {
+        return app::ToSdl(app::Tinted(app::SpriteLook::For(image.sprite()).color, image.color()));
+    }
+
+    TempDir data;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<GameWindow> window;
+};
+
+UI::Windows::Navigation* Bar() { return SceneManager::FindObjectOfType<UI::Windows::Navigation>(); }
+
+TEST_F(WindowTest, TheMenuShowsTheBarsButtonsAndCountersWhereTheLayoutPutsThem) {
+    ToMenu();
+    Surface shot;
+    Shot(shot);
+    ASSERT_EQ(shot.s->w, 1280);
+    ASSERT_EQ(shot.s->h, 720);
+    auto* bar = Bar();
+    ASSERT_NE(bar, nullptr);
+    for (auto* button : {bar->garage.get(), bar->modeselection.get(), bar->settings.get(), bar->shop.get()}) {
+        auto& item = button->Item();
+        Image* image = item.IsActive() ? item.active.get() : item.normal.get();
+        ASSERT_NE(image, nullptr);
+        SDL_FRect r = WindowRectOf(*image->gameObject());
+        SCOPED_TRACE(button->gameObject()->name());
+        // Just inside the frame at the top corners (the label sits low), and just outside the rect.
+        SDL_Color face = Expected(*image);
+        EXPECT_TRUE(Near(shot.At(static_cast<int>(r.x) + 5, static_cast<int>(r.y) + 5), face));
+        EXPECT_TRUE(Near(shot.At(static_cast<int>(r.x + r.w) - 6, static_cast<int>(r.y) + 5), face));
+        EXPECT_FALSE(Near(shot.At(static_cast<int>(r.x) - 3, static_cast<int>(r.y) + 5), face, 8));
+    }
+
+    // The money counter: its digits drawn with the same font at the same size, where its rect is.
+    Text* money = bar->moneyText.get();
+    ASSERT_FALSE(money->text().empty());
+    SDL_FRect r = WindowRectOf(*money->gameObject());
+    int px = static_cast<int>(std::lround(money->fontSizeUsed() * money->gameObject()->transform()->lossyScale().y));
+    TTF_Font* font = TTF_OpenFont(app::FontCache::BundledFont().c_str(), px);
+    ASSERT_NE(font, nullptr);
+    SDL_Surface* expected = TTF_RenderUTF8_Blended(font, money->text().c_str(), {255, 255, 255, 255});
+    TTF_CloseFont(font);
+    ASSERT_NE(expected, nullptr);
+    // Ink: pixels of the text's colour; in the screenshot counted inside the text's rect.
+    SDL_Color ink = app::ToSdl(money->color());
+    int drawnInk = 0, left = 1 << 30, right = -1;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x)
+            if (Near(shot.At(x, y), ink, 12)) {
+                ++drawnInk;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(expected, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(expected);
+    int expectedInk = 0, eLeft = 1 << 30, eRight = -1;
+    for (int y = 0; y < rgba->h; ++y)
+        for (int x = 0; x < rgba->w; ++x)
+            if (static_cast<Uint8*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3] > 240) {
+                ++expectedInk;
+                eLeft = std::min(eLeft, x);
+                eRight = std::max(eRight, x);
+            }
+    SDL_FreeSurface(rgba);
+    ASSERT_GT(expectedInk, 20);
+    EXPECT_NEAR(drawnInk, expectedInk, expectedInk * 0.15);
+    EXPECT_NEAR(right - left, eRight - eLeft, 2);
+}
+
+TEST_F(WindowTest, AClickTapsTheButtonUnderItAndAHiddenButtonTakesNone) {
+    auto& loader = Game::SceneLoader::_instance;
+    ASSERT_TRUE(engine->RunUntil([&] { return loader && loader->ageConsentPanel->activeInHierarchy(); }, 600));
+    Button* yes = loader->ageYesButton.get();
+    int taps = 0;
+    auto id = yes->onClick.SubscribeUnowned([&] { ++taps; });
+    Click(*yes->gameObject());
+    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(Preferences::GetBool("AgeConsentAsked", false));
+    Frames(2);
+    ASSERT_FALSE(yes->gameObject()->activeInHierarchy());
+    Click(*yes->gameObject());
+    EXPECT_EQ(taps, 1);
+    yes->onClick.Unsubscribe(id);
+
+    Seconds(3.0);
+    auto* bar = Bar();
+    ASSERT_NE(bar, nullptr);
+    Click(*bar->settings->gameObject());
+    ASSERT_NE(UI::Windows::Window::CurrentWindow(), nullptr);
+    EXPECT_EQ(UI::Windows::Window::CurrentWindow()->WindowType(), UI::Windows::WindowType::Settings);
+}
+
+TEST_F(WindowTest, HeldKeysDriveTheCarAndTheCityMovesUnderIt) {
+    AnswerAgeQuestion();
+    auto ride = app::FreeRide::Create(0, std::cerr);
+    ASSERT_NE(ride, nullptr);
+    ride->SetAutopilot(false);
+    bool ready = false;
+    auto id = Game::CarSpawner::Inited.SubscribeUnowned([&] { ready = true; });
+    for (int i = 0; i < 1200 && !ready; ++i) {
+        ride->BeforeFrame();
+        Frame();
+    }
+    Game::CarSpawner::Inited.Unsubscribe(id);
+    ASSERT_TRUE(ready);
+    VehicleCar* car = VehicleRegistry::ActivePlayerVehicle();
+    ASSERT_NE(car, nullptr);
+    Surface before;
+    Shot(before);
+    glm::vec3 from = car->transform()->position();
+
+    Key(SDL_SCANCODE_UP, true);
+    Seconds(1.0);
+    EXPECT_GT(car->speed(), 0.0f);
+    Key(SDL_SCANCODE_UP, false);
+    Frame();
+    EXPECT_EQ(VehicleRegistry::ThrottleInput(), 0.0f);
+    EXPECT_GT(glm::length(car->transform()->position() - from), 1.0f);
+
+    Surface after;
+    Shot(after);
+    int changed = 0;
+    for (int y = 0; y < after.s->h; y += 4)
+        for (int x = 0; x < after.s->w; x += 4)
+            if (!Near(before.At(x, y), after.At(x, y), 0)) ++changed;
+    EXPECT_GT(changed, 100);
+}
+
+TEST_F(WindowTest, AResizeKeepsTheLayoutMatchedToTheCanvasScaler) {
+    ToMenu();
+    auto* bar = Bar();
+    ASSERT_NE(bar, nullptr);
+    GameObject* shop = bar->shop->gameObject();
+    Rect wide = EventSystem::ScreenRect(*shop);
+    // 4:3 at half the reference height: the whole reference fits at the width's ratio, centred.
+    SDL_SetWindowSize(window->window(), 960, 720);
+    window->FollowWindowSize();
+    Frame();
+    ASSERT_EQ(Screen::width(), 960);
+    ASSERT_EQ(Screen::height(), 720);
+    Rect narrow = EventSystem::ScreenRect(*shop);
+    float s = 960.0f / 1920.0f, oy = (720.0f - 1080.0f * s) / 2;
+    float s0 = 1280.0f / 1920.0f;
+    EXPECT_NEAR(narrow.width, wide.width / s0 * s, 0.01f);
+    EXPECT_NEAR(narrow.x, wide.x / s0 * s, 0.01f);
+    EXPECT_NEAR(narrow.y, wide.y / s0 * s + oy, 0.01f);
+    Surface shot;
+    Shot(shot);
+    ASSERT_EQ(shot.s->w, 960);
+    auto& item = bar->shop->Item();
+    Image* image = item.IsActive() ? item.active.get() : item.normal.get();
+    SDL_FRect r = WindowRectOf(*image->gameObject());
+    EXPECT_TRUE(Near(shot.At(static_cast<int>(r.x) + 5, static_cast<int>(r.y) + 5), Expected(*image)));
+    // And a click there still lands on it.
+    Click(*shop);
+    EXPECT_EQ(UI::Windows::Window::CurrentWindow()->WindowType(), UI::Windows::WindowType::Shop);
+}
+
+// The window closed by the player ends the run cleanly, the profile stored.
+TEST(WindowRun, QuittingClosesTheWindowAndKeepsTheProfile) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TempDir data;
+    app::RunOptions options;
+    options.dataDir = data.path().string();
+    options.resources = SourceResourcesDir().string();
+    options.ageAnswer = "yes";
+    options.freeRide = 0;
+    options.quiet = true;
+    // The player closes the window the moment the autopilot has picked up the first thing.
+    struct Quitter : app::FrontEnd {
+        std::unique_ptr<GameWindow> window = std::make_unique<GameWindow>(WindowOptions{});
+        SubscriptionId id = Game::CollectableObject::OnCollected.SubscribeUnowned([](Game::CollectableObject*) {
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+        });
+        ~Quitter() override { Game::CollectableObject::OnCollected.Unsubscribe(id); }
+        bool BeforeFrame() override { return window->BeforeFrame(); }
+        bool AfterFrame() override { return true; }
+    };
+    int rc = app::Run(options, [] { return std::make_unique<Quitter>(); });
+    EXPECT_EQ(rc, 0);
+    std::string stored = ReadFile(data / "prefs.json");
+    EXPECT_NE(stored.find("\"Profile\""), std::string::npos);
+    // One of the city's flag lists holds the pick-up.
+    EXPECT_TRUE(std::regex_search(stored, std::regex(R"(Collected\\":\[[^\]]*true)"))) << stored;
+}
+
+// The bars, on the built binary: under a virtual X display and on the offscreen driver.
+TEST(WindowBinary, AScreenshotOfTheMenuUnderXvfbAndOffscreen) {
+    for (std::string prefix : {"xvfb-run -a ", "SDL_VIDEODRIVER=offscreen "}) {
+        SCOPED_TRACE(prefix);
+        TempDir data;
+        auto shot = data / "S.png";
+        std::string cmd = prefix + "env SDL_AUDIODRIVER=dummy " + GameBinary().string() +
+                          " play --quiet --age-answer yes --data-dir " + data.path().string() + " --screenshot " +
+                          shot.string() + " --after 3 2>&1";
+        int rc = std::system(cmd.c_str());
+        ASSERT_EQ(rc, 0) << cmd;
+        SDL_Surface* s = IMG_Load(shot.c_str());
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->w, 1280);
+        EXPECT_EQ(s->h, 720);
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        Uint32 first = static_cast<Uint32*>(rgba->pixels)[0];
+        bool oneColour = true;
+        for (int y = 0; y < rgba->h && oneColour; ++y)
+            for (int x = 0; x < rgba->w; ++x)
+                if (static_cast<Uint32*>(rgba->pixels)[y * rgba->w + x] != first) {
+                    oneColour = false;
+                    break;
+                }
+        SDL_FreeSurface(rgba);
+        EXPECT_FALSE(oneColour);
+    }
+}
+
+}  // namespace
+}  // namespace cd::test
