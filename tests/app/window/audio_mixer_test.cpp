@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <vector>
+
+#include "app/window/audio_mixer.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_listener.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "support/test_support.h"
+
+namespace cd::test {
+namespace {
+
+// A second of a 441 Hz tone at half scale, mono at 48 kHz, as a WAV file of the resources.
+void WriteTone(const std::filesystem::path& file) {
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<float> samples(48000);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.5f * std::sin(2 * M_PI * 441 * i / 48000.0);
+    sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(f);
+}
+
+float Loudest(const std::vector<float>& out) {
+    float m = 0;
+    for (float x : out) m = std::max(m, std::abs(x));
+    return m;
+}
+
+// The sources' state, as the audio layer holds it, is what is heard.
+TEST(AudioMixer, PlaysThePlayingSourcesAtTheirVolumeAndIsSilentWhenTheSoundIsOff) {
+    TempDir resources;
+    std::filesystem::create_directories(resources / "Music");
+    WriteTone(resources / "Music/tone.wav");
+    EngineOptions options;
+    options.resources = resources.path();
+    Engine engine(options);
+    GameObject* go = GameObject::Create("Music");
+    auto* source = go->AddComponent<AudioSource>();
+    source->SetPlayOnAwake(false);
+    source->SetClip(AudioClip::Load("Music/tone"));
+    ASSERT_NE(source->clip(), nullptr);
+    source->SetVolume(0.5f);
+    source->Play();
+    engine.Step();
+
+    app::AudioMixer mixer(48000);
+    std::vector<float> out(2 * 4800);
+    mixer.Sync();
+    ASSERT_EQ(mixer.voiceCount(), 1u);
+    mixer.Mix(out.data(), 4800);
+    EXPECT_NEAR(Loudest(out), 0.25f, 0.01f);  // the tone's half scale at half volume
+    EXPECT_EQ(out[100 * 2], out[100 * 2 + 1]);  // mono on both sides
+
+    // The sound setting off: the master volume at 0.
+    AudioListener::SetVolume(0.0f);
+    mixer.Sync();
+    mixer.Mix(out.data(), 4800);
+    EXPECT_EQ(Loudest(out), 0.0f);
+    AudioListener::SetVolume(1.0f);
+
+    // Held by the global pause, then stopped: nothing.
+    AudioListener::SetPause(true);
+    mixer.Sync();
+    mixer.Mix(out.data(), 4800);
+    EXPECT_EQ(Loudest(out), 0.0f);
+    AudioListener::SetPause(false);
+    source->Stop();
+    mixer.Sync();
+    EXPECT_EQ(mixer.voiceCount(), 0u);
+}
+
+TEST(AudioMixer, AVoiceKeepsItsPlaceUnlessTheSourceJumps) {
+    TempDir resources;
+    std::filesystem::create_directories(resources / "Music");
+    WriteTone(resources / "Music/tone.wav");
+    EngineOptions options;
+    options.resources = resources.path();
+    Engine engine(options);
+    auto* source = GameObject::Create("Music")->AddComponent<AudioSource>();
+    source->SetPlayOnAwake(false);
+    source->SetClip(AudioClip::Load("Music/tone"));
+    source->Play();
+    app::AudioMixer mixer(48000);
+    mixer.Sync();
+    std::vector<float> a(2 * 480), b(2 * 480);
+    mixer.Mix(a.data(), 480);  // 10 ms on, the source still at 0: a small drift is kept
+    mixer.Sync();
+    mixer.Mix(b.data(), 480);
+    EXPECT_NE(a[2], b[2]);
+    source->SetTime(0.5f);  // a seek: the voice follows
+    mixer.Sync();
+    mixer.Mix(b.data(), 480);
+    EXPECT_NEAR(b[0], 0.5f * std::sin(2 * M_PI * 441 * 0.5), 1e-3);
+}
+
+}  // namespace
+}  // namespace cd::test
