@@ -39,12 +39,17 @@ void DrawBatch::Disc(glm::vec2 centre, float radius, const Color& color, int seg
 }
 
 void DrawBatch::Ellipse(float x, float y, float w, float h, const Color& color, int segments) {
+    // A fan from the first corner: two triangles fewer than from the centre, and the software
+    // renderer's cost goes by the triangle.
     glm::vec2 c{x + w * 0.5f, y + h * 0.5f};
-    glm::vec2 prev{c.x + w * 0.5f, c.y};
-    for (int i = 1; i <= segments; ++i) {
+    auto corner = [&](int i) {
         float a = 2.0f * static_cast<float>(M_PI) * static_cast<float>(i) / static_cast<float>(segments);
-        glm::vec2 p{c.x + std::cos(a) * w * 0.5f, c.y + std::sin(a) * h * 0.5f};
-        Triangle(c, prev, p, color);
+        return glm::vec2{c.x + std::cos(a) * w * 0.5f, c.y + std::sin(a) * h * 0.5f};
+    };
+    glm::vec2 first = corner(0), prev = corner(1);
+    for (int i = 2; i < segments; ++i) {
+        glm::vec2 p = corner(i);
+        Triangle(first, prev, p, color);
         prev = p;
     }
 }

@@ -226,7 +226,7 @@ void WorldView::Walk(GameObject& go, bool inVehicle, bool inCollectable) {
                         if (dynamic_cast<const Game::CollectableMultiplayerMoney*>(collectable))
                             things_.Disc(onScreen, r * 1.4f, kBonus, 12);
                         else
-                            things_.Disc(onScreen, r * 0.8f, kMoney, 10);
+                            things_.Disc(onScreen, r * 0.8f, kMoney, 6);
                         break;
                     case Game::CollectableType::Cam:
                         things_.Box(centreOf(collider), screenUp, footprint(collider, {14.0f, 2.0f}) * ppm,

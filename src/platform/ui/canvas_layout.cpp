@@ -15,7 +15,11 @@ namespace {
 
 // Every canvas that has awoken in this run; the late pass lays out the roots among them.
 struct Registry {
-    std::vector<Ref<Canvas>> canvases;
+    struct Entry {
+        Ref<Canvas> canvas;
+        glm::vec3 placed;  // where the scene put it: kept on the reference screen, scaled on others
+    };
+    std::vector<Entry> canvases;
     uint64_t systemId = 0;
 };
 AppStatic<Registry> g_registry;
@@ -43,7 +47,7 @@ void LayOutBelow(GameObject& go, const Rect& rect) {
     }
 }
 
-void LayOutRoot(Canvas& root) {
+void LayOutRoot(Canvas& root, const glm::vec3& placed) {
     GameObject& go = *root.gameObject();
     CanvasLayout::Fit fit = CanvasLayout::FitOf(root);
     Transform* t = go.transform();
@@ -53,7 +57,8 @@ void LayOutRoot(Canvas& root) {
     // Written only on a change, so a still interface leaves cached world transforms alone.
     if (t->localScale() != scale) t->SetLocalScale(scale);
     glm::vec3 at = t->position();
-    if (at.x != fit.origin.x || at.y != fit.origin.y) t->SetPosition({fit.origin.x, fit.origin.y, at.z});
+    glm::vec2 to = fit.origin + glm::vec2(placed.x, placed.y) * fit.scale;
+    if (at.x != to.x || at.y != to.y) t->SetPosition({to.x, to.y, at.z});
     if (auto* rt = go.GetComponent<RectTransform>()) {
         glm::vec2 size{fit.area.width, fit.area.height};
         glm::vec2 pivot{-fit.area.x / fit.area.width, -fit.area.y / fit.area.height};
@@ -85,24 +90,27 @@ CanvasLayout::Fit CanvasLayout::FitOf(const Canvas& root) {
 
 void CanvasLayout::Apply() {
     auto& list = g_registry->canvases;
-    std::erase_if(list, [](const Ref<Canvas>& c) { return !c; });
+    std::erase_if(list, [](const Registry::Entry& e) { return !e.canvas; });
     auto snapshot = list;
-    for (auto& ref : snapshot) {
-        Canvas* c = ref.get();
+    for (auto& e : snapshot) {
+        Canvas* c = e.canvas.get();
         if (c && !c->destroyRequested() && !c->gameObject()->destroyRequested() && RootCanvasOf(*c->gameObject()) == c)
-            LayOutRoot(*c);
+            LayOutRoot(*c, e.placed);
     }
 }
 
 void CanvasLayout::Apply(const Canvas& canvas) {
-    if (Canvas* root = RootCanvasOf(*canvas.gameObject())) LayOutRoot(*root);
+    Canvas* root = RootCanvasOf(*canvas.gameObject());
+    if (!root) return;
+    for (auto& e : g_registry->canvases)
+        if (e.canvas.get() == root) return LayOutRoot(*root, e.placed);
 }
 
 void CanvasLayout::Register(Canvas& canvas) {
     Registry& r = g_registry.get();
     Engine* engine = Engine::TryCurrent();
     if (engine && r.systemId == 0) r.systemId = engine->AddSystem(SystemSlot::Late, [] { Apply(); });
-    r.canvases.emplace_back(&canvas);
+    r.canvases.push_back({Ref<Canvas>(&canvas), canvas.transform()->position()});
     Apply(canvas);
 }
 

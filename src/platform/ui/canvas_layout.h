@@ -11,7 +11,8 @@ class GameObject;
 
 // Lays out the interface for the screen as it is now: every root canvas (one with no canvas
 // above it) is scaled and placed as its CanvasScaler says (a default one when it has none), so
-// that world positions below it are screen pixels, and every anchored RectTransform below it is
+// that world positions below it are screen pixels (a root canvas that its scene put away from the
+// origin keeps that offset, scaled with it), and every anchored RectTransform below it is
 // placed in its parent's rectangle. It runs late in every frame (after LateUpdate), and for a
 // canvas's tree when the canvas awakes; so what is drawn
 // and what a tap hits between two frames always agree, headless or in a window.

@@ -1,10 +1,11 @@
+#include "app/window/audio_mixer.h"
+
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <cmath>
 #include <vector>
 
-#include "app/window/audio_mixer.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
@@ -57,7 +58,7 @@ TEST(AudioMixer, PlaysThePlayingSourcesAtTheirVolumeAndIsSilentWhenTheSoundIsOff
     mixer.Sync();
     ASSERT_EQ(mixer.voiceCount(), 1u);
     mixer.Mix(out.data(), 4800);
-    EXPECT_NEAR(Loudest(out), 0.25f, 0.01f);  // the tone's half scale at half volume
+    EXPECT_NEAR(Loudest(out), 0.25f, 0.01f);    // the tone's half scale at half volume
     EXPECT_EQ(out[100 * 2], out[100 * 2 + 1]);  // mono on both sides
 
     // The sound setting off: the master volume at 0.

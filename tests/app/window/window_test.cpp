@@ -325,11 +325,14 @@ TEST(WindowRun, QuittingClosesTheWindowAndKeepsTheProfile) {
 
 // The bars, on the built binary: under a virtual X display and on the offscreen driver.
 TEST(WindowBinary, AScreenshotOfTheMenuUnderXvfbAndOffscreen) {
-    for (std::string prefix : {"xvfb-run -a ", "SDL_VIDEODRIVER=offscreen "}) {
+    // On Xvfb SDL's software renderer, as on the offscreen driver: the virtual display's GL keeps
+    // memory the sanitizer build would report.
+    for (std::string prefix : {"xvfb-run -a env SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ",
+                               "env SDL_VIDEODRIVER=offscreen "}) {
         SCOPED_TRACE(prefix);
         TempDir data;
         auto shot = data / "S.png";
-        std::string cmd = prefix + "env SDL_AUDIODRIVER=dummy " + GameBinary().string() +
+        std::string cmd = prefix + "SDL_AUDIODRIVER=dummy " + GameBinary().string() +
                           " play --quiet --age-answer yes --data-dir " + data.path().string() + " --screenshot " +
                           shot.string() + " --after 3 2>&1";
         int rc = std::system(cmd.c_str());
