@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -30,6 +31,23 @@ void WriteTone(const std::filesystem::path& file) {
     sf_close(f);
 }
 
+// An engine whose resources hold the tone, and a source of it, stopped.
+struct Tone {
+    TempDir resources;
+    std::unique_ptr<Engine> engine;
+    AudioSource* source = nullptr;
+    Tone() {
+        std::filesystem::create_directories(resources / "Music");
+        WriteTone(resources / "Music/tone.wav");
+        EngineOptions options;
+        options.resources = resources.path();
+        engine = std::make_unique<Engine>(options);
+        source = GameObject::Create("Music")->AddComponent<AudioSource>();
+        source->SetPlayOnAwake(false);
+        source->SetClip(AudioClip::Load("Music/tone"));
+    }
+};
+
 float Loudest(const std::vector<float>& out) {
     float m = 0;
     for (float x : out) m = std::max(m, std::abs(x));
@@ -38,20 +56,12 @@ float Loudest(const std::vector<float>& out) {
 
 // The sources' state, as the audio layer holds it, is what is heard.
 TEST(AudioMixer, PlaysThePlayingSourcesAtTheirVolumeAndIsSilentWhenTheSoundIsOff) {
-    TempDir resources;
-    std::filesystem::create_directories(resources / "Music");
-    WriteTone(resources / "Music/tone.wav");
-    EngineOptions options;
-    options.resources = resources.path();
-    Engine engine(options);
-    GameObject* go = GameObject::Create("Music");
-    auto* source = go->AddComponent<AudioSource>();
-    source->SetPlayOnAwake(false);
-    source->SetClip(AudioClip::Load("Music/tone"));
+    Tone tone;
+    AudioSource* source = tone.source;
     ASSERT_NE(source->clip(), nullptr);
     source->SetVolume(0.5f);
     source->Play();
-    engine.Step();
+    tone.engine->Step();
 
     app::AudioMixer mixer(48000);
     std::vector<float> out(2 * 4800);
@@ -80,15 +90,8 @@ TEST(AudioMixer, PlaysThePlayingSourcesAtTheirVolumeAndIsSilentWhenTheSoundIsOff
 }
 
 TEST(AudioMixer, AVoiceKeepsItsPlaceUnlessTheSourceJumps) {
-    TempDir resources;
-    std::filesystem::create_directories(resources / "Music");
-    WriteTone(resources / "Music/tone.wav");
-    EngineOptions options;
-    options.resources = resources.path();
-    Engine engine(options);
-    auto* source = GameObject::Create("Music")->AddComponent<AudioSource>();
-    source->SetPlayOnAwake(false);
-    source->SetClip(AudioClip::Load("Music/tone"));
+    Tone tone;
+    AudioSource* source = tone.source;
     source->Play();
     app::AudioMixer mixer(48000);
     mixer.Sync();
