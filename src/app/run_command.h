@@ -22,8 +22,9 @@ struct RunOptions {
     std::string ageAnswer = "none";
     std::string adsSettings;
     std::string systemLanguage;
-    int freeRide = -1;      // a city id
-    std::string play;       // a play script
+    int freeRide = -1;  // a city id
+    std::string play;   // a play script
+    CareerOptions career;
     bool autopilot = true;  // the autopilot drives a free ride
     bool durationGiven = false;
     bool quiet = false;
