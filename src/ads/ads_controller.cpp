@@ -67,7 +67,20 @@ bool AdsController::ShowRewarded(std::function<void()> success) {
 }
 
 void AdsController::RewardedSuccessful() {
-    if (RewardOnSuccess) RewardOnSuccess();
+    if (!RewardOnSuccess) return;
+    // Called from a local: a callback that asks for the next video replaces RewardOnSuccess, which
+    // would destroy the callback while it runs. It goes back afterwards unless it was replaced,
+    // as RewardOnSuccess is never cleared.
+    std::function<void()> success = std::move(RewardOnSuccess);
+    RewardOnSuccess = nullptr;
+    struct PutBack {
+        AdsController* self;
+        std::function<void()>& success;
+        ~PutBack() {
+            if (!self->RewardOnSuccess) self->RewardOnSuccess = std::move(success);
+        }
+    } putBack{this, success};
+    success();
 }
 
 void AdsController::RewardedClosed() {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "ads/re_video_data.h"
 #include "utils/timer.h"
@@ -13,14 +14,13 @@ class ReVideo {
 public:
     ReVideo() = default;
     explicit ReVideo(int id) : id(id) {}
-    // Each record has its own life token (see WatchVideo), so copies get a fresh one.
-    ReVideo(const ReVideo& o) : id(o.id), currentVideosCount(o.currentVideosCount), activationTimer(o.activationTimer) {}
-    ReVideo& operator=(const ReVideo& o) {
-        id = o.id;
-        currentVideosCount = o.currentVideosCount;
-        activationTimer = o.activationTimer;
-        return *this;
-    }
+    // A copy or a move made while a video plays gets that video's completion too (a move takes
+    // it over): the record a caller keeps is the one that counts it, wherever it now lives.
+    ReVideo(const ReVideo& o);
+    ReVideo(ReVideo&& o) noexcept;
+    ReVideo& operator=(const ReVideo& o);
+    ReVideo& operator=(ReVideo&& o) noexcept;
+    ~ReVideo();
 
     int Id() const { return id; }
     int CurrentVideosCount() const { return currentVideosCount; }
@@ -41,13 +41,21 @@ public:
 
 private:
     friend struct ReVideoTestAccess;
+    // The records a video asked for by WatchVideo counts for: the asking one and the copies made
+    // of it since. A video ends some seconds after it was asked for; by then each may be gone or
+    // elsewhere, and each leaves or moves its place here.
+    struct Waiting {
+        std::vector<ReVideo*> records;
+    };
+
     void HandleImpression();
+    void Join(const std::shared_ptr<Waiting>& waiting);
+    void Leave();
 
     int id = 0;
     int currentVideosCount = 0;
     Utils::Timer activationTimer;
-    // A video ends some seconds after it was asked for; by then this record may be gone.
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    std::shared_ptr<Waiting> waiting_;
 };
 
 }  // namespace RewardedVideos

@@ -1,7 +1,9 @@
 #include "app/app_paths.h"
 
+#include <fmt/format.h>
 #include <unistd.h>
 
+#include <stdexcept>
 #include <system_error>
 
 #include "platform/device/device.h"
@@ -22,12 +24,14 @@ std::filesystem::path ResolveResources(const std::string& given) {
 }
 
 std::filesystem::path ResolveDataDir(const std::string& given) {
-    if (!given.empty()) {
-        std::filesystem::path p = std::filesystem::absolute(given);
-        std::filesystem::create_directories(p);
-        Device::SetPersistentDataPath(p);
-    }
-    return Device::PersistentDataPath();
+    std::filesystem::path p = given.empty() ? Device::PersistentDataPath() : std::filesystem::absolute(given);
+    std::error_code ec;
+    std::filesystem::create_directories(p, ec);
+    if (ec || !std::filesystem::is_directory(p))
+        throw std::runtime_error(fmt::format("the data folder '{}' cannot be created: {}", p.string(),
+                                             ec ? ec.message() : "something else is in its place"));
+    if (!given.empty()) Device::SetPersistentDataPath(p);
+    return p;
 }
 
 std::filesystem::path PreferencesFile(const std::filesystem::path& dataDir) { return dataDir / "prefs.json"; }

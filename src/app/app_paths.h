@@ -11,8 +11,9 @@ namespace cd::app {
 // source tree's resources/.
 std::filesystem::path ResolveResources(const std::string& given);
 
-// The persistent data folder: the one given (created if missing), else the per-user default.
-// Needs a running engine: the device settings belong to the run.
+// The persistent data folder: the one given, else the per-user default; created if missing.
+// Throws std::runtime_error naming the folder when it cannot be had. Needs a running engine: the
+// device settings belong to the run.
 std::filesystem::path ResolveDataDir(const std::string& given);
 
 // The preferences store's file in the data folder.

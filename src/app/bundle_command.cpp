@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/command_guard.h"
 #include "platform/io/bundle_archive.h"
 #include "platform/io/bundle_packer.h"
 
@@ -17,16 +18,10 @@ struct PackOptions {
 };
 
 int Pack(const PackOptions& o) {
-    try {
-        auto names = BundlePacker::Pack(o.folder, o.out, BundlePackOptions{!o.store});
-        std::cout << "packed " << names.size() << (names.size() == 1 ? " entry" : " entries") << " into " << o.out
-                  << "\n";
-        for (auto& n : names) std::cout << "  " << n << "\n";
-        return 0;
-    } catch (const std::exception& e) {
-        std::cerr << "bundle pack: " << e.what() << "\n";
-        return 1;
-    }
+    auto names = BundlePacker::Pack(o.folder, o.out, BundlePackOptions{!o.store});
+    std::cout << "packed " << names.size() << (names.size() == 1 ? " entry" : " entries") << " into " << o.out << "\n";
+    for (auto& n : names) std::cout << "  " << n << "\n";
+    return 0;
 }
 
 }  // namespace
@@ -41,7 +36,7 @@ void AddBundleCommand(CLI::App& app) {
     pack->add_option("OUT", opts->out, "Bundle file to write")->required();
     pack->add_flag("--store", opts->store, "Store entries without compressing them");
     pack->callback([opts] {
-        int rc = Pack(*opts);
+        int rc = Guarded("bundle pack", [&] { return Pack(*opts); });
         if (rc != 0) throw CLI::RuntimeError(rc);
     });
 }

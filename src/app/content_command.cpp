@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/app_paths.h"
+#include "app/command_guard.h"
 #include "asset_bundles/asset_bundle_cache.h"
 #include "asset_bundles/asset_bundle_loader.h"
 #include "platform/core/engine.h"
@@ -192,36 +193,31 @@ int Load(const LoadOptions& o) {
     Engine engine(eo);
     ResolveDataDir(o.dataDir);
     using AssetBundleLoading::AssetBundleLoader;
-    try {
-        if (!o.server.empty()) AssetBundleLoader::UseServer(o.server);
-        auto load = AssetBundleLoader::LoadAsync(o.name);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(o.timeout);
-        // Headless: no frame pacing, so wait on the network between frames instead of spinning.
-        while (!load->isDone() && std::chrono::steady_clock::now() < deadline) {
-            engine.Step();
-            HttpClient::Shared().Wait(10);
-        }
-        if (!load->isDone()) {
-            std::cerr << "content load: gave up on '" << o.name << "' after " << o.timeout << " s\n";
-            return 1;
-        }
-        if (load->failed()) {
-            std::cerr << "content load: " << load->error() << "\n";
-            return 1;
-        }
-        if (!load->result) {
-            std::cerr << "content load: bundle '" << o.name << "' could not be loaded\n";
-            return 1;
-        }
-        const auto& entries = load->result->Entries();
-        std::cout << "bundle " << o.name << ": " << entries.size() << (entries.size() == 1 ? " entry" : " entries")
-                  << ", cached at " << AssetBundleLoading::AssetBundleCache::GetPath(o.name) << "\n";
-        for (auto& e : entries) std::cout << "  " << e << "\n";
-        return 0;
-    } catch (const std::exception& e) {
-        std::cerr << "content load: " << e.what() << "\n";
+    if (!o.server.empty()) AssetBundleLoader::UseServer(o.server);
+    auto load = AssetBundleLoader::LoadAsync(o.name);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(o.timeout);
+    // Headless: no frame pacing, so wait on the network between frames instead of spinning.
+    while (!load->isDone() && std::chrono::steady_clock::now() < deadline) {
+        engine.Step();
+        HttpClient::Shared().Wait(10);
+    }
+    if (!load->isDone()) {
+        std::cerr << "content load: gave up on '" << o.name << "' after " << o.timeout << " s\n";
         return 1;
     }
+    if (load->failed()) {
+        std::cerr << "content load: " << load->error() << "\n";
+        return 1;
+    }
+    if (!load->result) {
+        std::cerr << "content load: bundle '" << o.name << "' could not be loaded\n";
+        return 1;
+    }
+    const auto& entries = load->result->Entries();
+    std::cout << "bundle " << o.name << ": " << entries.size() << (entries.size() == 1 ? " entry" : " entries")
+              << ", cached at " << AssetBundleLoading::AssetBundleCache::GetPath(o.name) << "\n";
+    for (auto& e : entries) std::cout << "  " << e << "\n";
+    return 0;
 }
 
 }  // namespace
@@ -236,7 +232,7 @@ void AddContentCommand(CLI::App& app) {
     s->add_option("DIR", serve->folder, "Folder to serve")->required();
     s->add_option("--port", serve->port, "Port (0: any free one; the first line of output names it)");
     s->callback([serve] {
-        int rc = Serve(*serve);
+        int rc = Guarded("content serve", [&] { return Serve(*serve); });
         if (rc != 0) throw CLI::RuntimeError(rc);
     });
 
@@ -249,7 +245,7 @@ void AddContentCommand(CLI::App& app) {
     l->add_option("--resources", load->resources, "Built-in resources folder");
     l->add_option("--timeout", load->timeout, "Seconds to wait at most (default 60)");
     l->callback([load] {
-        int rc = Load(*load);
+        int rc = Guarded("content load", [&] { return Load(*load); });
         if (rc != 0) throw CLI::RuntimeError(rc);
     });
 }

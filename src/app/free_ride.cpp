@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "configs/city_data.h"
 #include "game/car_spawner.h"
 #include "game/collectable_money_object.h"
@@ -24,12 +26,44 @@ namespace {
 // Frames the menu stands before the player picks the city: it has just been put up.
 constexpr int kMenuFrames = 60;
 
+// The ids of the collectables of a kind still waiting in the loaded city, in order.
 template <class T>
-int Waiting() {
-    int n = 0;
+std::vector<int> Waiting() {
+    std::vector<int> ids;
     for (T* t : SceneManager::FindObjectsOfType<T>())
-        if (!t->IsCollected()) ++n;
-    return n;
+        if (!t->IsCollected()) ids.push_back(t->Id());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The key of a kind in the summary.
+const char* SummaryKey(Game::CollectableType type) {
+    switch (type) {
+        case Game::CollectableType::Map:
+            return "map";
+        case Game::CollectableType::Car:
+            return "car";
+        case Game::CollectableType::Cam:
+            return "cams";
+        case Game::CollectableType::Money:
+            return "money";
+    }
+    return "?";
+}
+
+// What the banner's icon stands for, in words.
+const char* KindWords(Game::CollectableType type) {
+    switch (type) {
+        case Game::CollectableType::Map:
+            return "map fragment";
+        case Game::CollectableType::Car:
+            return "car part";
+        case Game::CollectableType::Cam:
+            return "speed camera";
+        case Game::CollectableType::Money:
+            return "money";
+    }
+    return "?";
 }
 
 }  // namespace
@@ -89,17 +123,22 @@ void FreeRide::Enter() {
 
 void FreeRide::OnReady() {
     Game::CarSpawner::Inited.Unsubscribe(readyListener_);
-    waiting_ = {
+    waitingIds_ = {
         {"map", Waiting<Game::MapFragment>()},
         {"car", Waiting<Game::ContainerCollectableTrigger>()},
         {"money", Waiting<Game::CollectableMoneyObject>()},
         {"cams", Waiting<Game::SpeedCam>()},
     };
+    waiting_ = nlohmann::json::object();
+    for (auto& [kind, ids] : waitingIds_.items()) waiting_[kind] = ids.size();
     // The banner has listened since the city loaded, so it has changed its text by the time
     // these later listeners read it.
-    collectedListener_ = Game::CollectableObject::OnCollected.SubscribeUnowned([this](Game::CollectableObject*) {
+    collectedListener_ = Game::CollectableObject::OnCollected.SubscribeUnowned([this](Game::CollectableObject* collected) {
+        Game::CollectableType type = collected->CollectableType();
+        collected_.push_back({{"kind", SummaryKey(type)}, {"id", collected->Id()}});
         auto& banner = Game::NotificationCams::Instance;
-        if (banner && banner->successText) notifications_.push_back(banner->successText->text());
+        if (banner && banner->successText)
+            notifications_.push_back(fmt::format("{} {}", banner->successText->text(), KindWords(type)));
     });
     tooSlowListener_ = Game::SpeedCam::OnTooSlow.SubscribeUnowned([this](Game::SpeedCam*) {
         auto& banner = Game::NotificationCams::Instance;
@@ -127,6 +166,8 @@ void FreeRide::Report(nlohmann::json& summary, std::ostream& out) const {
         {"entered", stage_ == Stage::Driving},
         {"locked", locked_},
         {"waitingOnArrival", waiting_.is_null() ? nlohmann::json::object() : waiting_},
+        {"waitingOnArrivalIds", waitingIds_.is_null() ? nlohmann::json::object() : waitingIds_},
+        {"collected", collected_},
         {"counts", collected},
         {"autopilot",
          {{"reached", autopilot_.reached()}, {"givenUp", autopilot_.givenUp()}, {"finished", autopilot_.Finished()}}},

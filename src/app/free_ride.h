@@ -31,7 +31,8 @@ public:
     // In the city with nothing left for the autopilot to do.
     bool Finished() const;
 
-    // The banner texts in the order they were shown.
+    // The banners in the order they were shown: the text, and for a collection the kind
+    // ("+100 map fragment"), since the amount alone does not tell the kinds apart.
     const std::vector<std::string>& notifications() const { return notifications_; }
     // Adds the free ride's part to the summary and prints it.
     void Report(nlohmann::json& summary, std::ostream& out) const;
@@ -51,7 +52,9 @@ private:
     bool drive_ = true;
     Autopilot autopilot_;
     std::vector<std::string> notifications_;
-    nlohmann::json waiting_;  // what stood waiting when the city was ready
+    nlohmann::json collected_ = nlohmann::json::array();  // {"kind", "id"} per collection, in order
+    nlohmann::json waiting_;     // how many of each kind stood waiting when the city was ready
+    nlohmann::json waitingIds_;  // and which
     SubscriptionId readyListener_ = 0;
     SubscriptionId collectedListener_ = 0;
     SubscriptionId tooSlowListener_ = 0;

@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/bundle_command.h"
+#include "app/command_guard.h"
 #include "app/content_command.h"
 #include "app/profile_command.h"
 #include "app/run_command.h"
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
     cd::app::AddContentCommand(app);
     cd::app::AddProfileCommand(app);
     cd::app::AddPlayCommand(app);
-    CLI11_PARSE(app, argc, argv);
-    return 0;
+    // Every command guards itself; this catches what a command added later might not.
+    return cd::app::Guarded("", [&] {
+        CLI11_PARSE(app, argc, argv);
+        return 0;
+    });
 }

@@ -1,18 +1,26 @@
 #include "app/profile_command.h"
 
+#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <regex>
 
 #include "app/app_paths.h"
+#include "app/command_guard.h"
+#include "app/progress_document.h"
 #include "configs/track_data.h"
 #include "game/game_data.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/wall_clock.h"
+#include "platform/io/atomic_file.h"
 #include "platform/io/folder_lock.h"
 #include "platform/io/preferences.h"
 #include "utils/configs/config_loader.h"
@@ -23,6 +31,7 @@ namespace {
 struct ProfileOptions {
     std::string dataDir;
     std::string resources;
+    std::string file;  // export and import
     bool raw = false;
     bool yes = false;
 };
@@ -120,11 +129,7 @@ int Reset(const ProfileOptions& o) {
         return 1;
     }
     // Every career result in the store, also of tracks the resources no longer have.
-    static const std::regex trackKey(R"(track_-?[0-9]+_(best_time|complete))");
-    std::vector<std::string> keys;
-    auto entries = nlohmann::json::parse(Preferences::Store().Serialize()).value("entries", nlohmann::json::object());
-    for (auto& [key, value] : entries.items())
-        if (std::regex_match(key, trackKey)) keys.push_back(key);
+    std::vector<std::string> keys = TrackResultKeys(Preferences::Store());
     const bool hadProfile = Preferences::HasKey(Game::GameData::key);
     if (hadProfile) Preferences::DeleteKey(Game::GameData::key);
     for (auto& k : keys) Preferences::DeleteKey(k);
@@ -141,6 +146,105 @@ int Reset(const ProfileOptions& o) {
     return 0;
 }
 
+std::string ReadWholeFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error(fmt::format("cannot open '{}': {}", file.string(), std::strerror(errno)));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error(fmt::format("cannot read '{}'", file.string()));
+    return text;
+}
+
+void WriteWholeFile(const std::filesystem::path& file, const std::string& text) {
+    std::string error;
+    if (!AtomicFile::Write(file, text, FileOps::System(), &error))
+        throw std::runtime_error(fmt::format("cannot write '{}': {}", file.string(), error));
+}
+
+int Export(const ProfileOptions& o) {
+    Session s(o);
+    // Reading only, as show does: the game may be running.
+    s.OpenStore(PreferencesStore::Access::ReadOnly);
+    const PreferencesStore::LoadReport& loaded = Preferences::Store().Loaded();
+    if (loaded.nothingRead || !loaded.failure.empty()) {
+        std::cerr << "Not exporting: " << Damage(s.file, loaded) << "\n";
+        return 1;
+    }
+    // Whatever still reads goes out; what did not is said.
+    if (loaded.Damaged()) std::cerr << Damage(s.file, loaded) << "\n";
+    ProgressDocument doc;
+    try {
+        doc = ProgressDocument::FromStore(Preferences::Store());
+    } catch (const std::exception& e) {
+        std::cerr << "Not exporting: " << e.what() << " (in " << s.file.string() << ").\n";
+        return 1;
+    }
+    WriteWholeFile(o.file, doc.Text());
+    std::cout << fmt::format("Exported the profile and {} career result(s) from {} to {}.\n", doc.tracks.size(),
+                             s.file.string(), o.file);
+    if (doc.tracksLeftOut > 0)
+        std::cout << fmt::format("Left out {} result(s) of tracks the game no longer has.\n", doc.tracksLeftOut);
+    return 0;
+}
+
+// "<file>.before-import-<UTC time>", never over an older one.
+std::filesystem::path BackupPath(const std::filesystem::path& file) {
+    std::filesystem::path base = file;
+    base += fmt::format(".before-import-{:%Y%m%dT%H%M%SZ}", std::chrono::floor<std::chrono::seconds>(WallClock::Now()));
+    std::filesystem::path path = base;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(path, ec)); ++n) {
+        path = base;
+        path += fmt::format("-{}", n);
+    }
+    return path;
+}
+
+int Import(const ProfileOptions& o) {
+    Session s(o);
+    ProgressDocument doc;
+    try {
+        doc = ProgressDocument::Parse(ReadWholeFile(o.file));
+    } catch (const ProgressError& e) {
+        std::cerr << "Not importing " << o.file << ": " << e.what() << ". Nothing was changed.\n";
+        return 1;
+    }
+    std::string lockError;
+    auto lock = FolderLock::TryLock(s.dataDir, lockError);
+    if (!lock) {
+        std::cerr << "Not importing: " << lockError << ". Nothing was changed.\n";
+        return 1;
+    }
+    // The store as it was, kept whole before anything replaces it.
+    std::filesystem::path backup;
+    std::error_code ec;
+    if (std::filesystem::exists(s.file, ec)) {
+        backup = BackupPath(s.file);
+        WriteWholeFile(backup, ReadWholeFile(s.file));
+    }
+    s.OpenStore();
+    // A copy of a store that stays as it was is not kept.
+    auto dropBackup = [&] {
+        if (!backup.empty()) std::filesystem::remove(backup, ec);
+    };
+    if (const auto& failure = Preferences::Store().Loaded().failure; !failure.empty()) {
+        dropBackup();
+        std::cerr << "Not importing: the preferences file " << s.file.string() << " " << failure
+                  << ". Nothing was changed.\n";
+        return 1;
+    }
+    doc.ReplaceIn(Preferences::Store());
+    if (!Preferences::SaveAndWait()) {
+        dropBackup();
+        std::cerr << "Could not write " << s.file.string() << " (" << Preferences::Store().LastWriteError()
+                  << "); the stored progress is as it was.\n";
+        return 1;
+    }
+    std::cout << fmt::format("Imported the profile and {} career result(s) from {} into {}.\n", doc.tracks.size(),
+                             o.file, s.file.string());
+    if (!backup.empty()) std::cout << "The previous store is kept as " << backup.string() << ".\n";
+    return 0;
+}
+
 int Path(const ProfileOptions& o) {
     Session s(o);
     std::cout << s.file.string() << "\n";
@@ -152,9 +256,10 @@ void Subcommand(CLI::App& parent, const char* name, const char* help, const std:
     CLI::App* sub = parent.add_subcommand(name, help);
     sub->add_option("--data-dir", opts->dataDir, "Persistent data folder (default: per-user data folder)");
     if (extra) extra(*sub);
-    sub->callback([opts, run] {
+    std::string command = std::string("profile ") + name;
+    sub->callback([opts, run, command] {
         Log::SetConsoleLevel(LogLevel::Warning);
-        int rc = run(*opts);
+        int rc = Guarded(command, [&] { return run(*opts); });
         if (rc != 0) throw CLI::RuntimeError(rc);
     });
 }
@@ -163,7 +268,8 @@ void Subcommand(CLI::App& parent, const char* name, const char* help, const std:
 
 void AddProfileCommand(CLI::App& app) {
     auto opts = std::make_shared<ProfileOptions>();
-    CLI::App* profile = app.add_subcommand("profile", "The stored player profile: show, reset or locate it");
+    CLI::App* profile =
+        app.add_subcommand("profile", "The stored player profile: show, reset, locate, export or import it");
     profile->require_subcommand(1);
     Subcommand(*profile, "show", "Print the stored profile and the career results", opts, &Show, [&](CLI::App& sub) {
         sub.add_flag("--raw", opts->raw, "Print the stored text exactly as stored (nothing when there is none)");
@@ -172,6 +278,18 @@ void AddProfileCommand(CLI::App& app) {
     Subcommand(*profile, "reset", "Delete the stored profile and the career results", opts, &Reset,
                [&](CLI::App& sub) { sub.add_flag("--yes", opts->yes, "Confirm the reset"); });
     Subcommand(*profile, "path", "Print the preferences file that holds the profile", opts, &Path);
+    Subcommand(*profile, "export", "Write the profile and the career results to FILE as one JSON document", opts,
+               &Export, [&](CLI::App& sub) {
+                   sub.add_option("FILE", opts->file, "The document to write")->required();
+                   sub.add_option("--resources", opts->resources, "Built-in resources folder (for the career tracks)");
+               });
+    Subcommand(*profile, "import",
+               "Replace the stored profile and career results with those of FILE, once every field of it checks out; "
+               "the previous store is kept beside it",
+               opts, &Import, [&](CLI::App& sub) {
+                   sub.add_option("FILE", opts->file, "A document written by export")->required();
+                   sub.add_option("--resources", opts->resources, "Built-in resources folder (for the checks)");
+               });
 }
 
 }  // namespace cd::app

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -11,6 +12,7 @@
 
 #include "app/app_paths.h"
 #include "app/career_run.h"
+#include "app/command_guard.h"
 #include "app/free_ride.h"
 #include "app/scripted_player.h"
 #include "game/game_data.h"
@@ -34,6 +36,40 @@ namespace {
 constexpr double kFreeRideSeconds = 20 * 60;
 // A career run likewise ends when its last result is shown, or after this long.
 constexpr double kCareerSeconds = 3 * 60 * 60;
+constexpr double kDefaultSeconds = 10;
+
+// A year of game time is the longest run: more is a typing error, not a run.
+constexpr double kMaxSeconds = 365.0 * 24 * 60 * 60;
+
+// The frames to run at the frame step, or an error text when --frames or --seconds is not a
+// number in range.
+struct Duration {
+    int64_t frames = 0;
+    std::string error;
+};
+
+Duration ParseDuration(const RunOptions& o, double fallbackSeconds, double frameStep) {
+    const auto maxFrames = static_cast<int64_t>(std::llround(kMaxSeconds / frameStep));
+    if (o.framesGiven) {
+        int64_t frames = -1;
+        const char* end = o.frames.data() + o.frames.size();
+        auto [at, ec] = std::from_chars(o.frames.data(), end, frames);
+        if (ec != std::errc() || at != end || frames < 0 || frames > maxFrames)
+            return {0, fmt::format("--frames {}: not a whole number of frames from 0 to {} (a year of them)", o.frames,
+                                   maxFrames)};
+        // --frames 0 leaves the length to the default.
+        if (frames > 0) return {frames, ""};
+    }
+    double seconds = fallbackSeconds;
+    if (o.secondsGiven) {
+        const char* end = o.seconds.data() + o.seconds.size();
+        auto [at, ec] = std::from_chars(o.seconds.data(), end, seconds);  // whatever the locale says
+        if (ec != std::errc() || at != end || !std::isfinite(seconds) || seconds < 0 || seconds > kMaxSeconds)
+            return {0, fmt::format("--seconds {}: not a number of seconds from 0 to {:.0f} (a year)", o.seconds,
+                                   kMaxSeconds)};
+    }
+    return {static_cast<int64_t>(std::llround(seconds / frameStep)), ""};
+}
 
 // The age panel's answer button a person would press, or null.
 cd::Button* AgeAnswerButton(const std::string& answer) {
@@ -45,12 +81,18 @@ cd::Button* AgeAnswerButton(const std::string& answer) {
 }  // namespace
 
 int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
-    if (o.frames < 0 || o.seconds < 0 || !std::isfinite(o.seconds)) {
-        std::cerr << "--frames and --seconds must not be negative\n";
+    EngineOptions eo;
+    const bool careerRun = o.career.trackId >= 0 || o.career.all;
+    const double fallbackSeconds = o.durationGiven   ? kDefaultSeconds
+                                   : o.freeRide >= 0 ? kFreeRideSeconds
+                                   : careerRun       ? kCareerSeconds
+                                                     : kDefaultSeconds;
+    Duration duration = ParseDuration(o, fallbackSeconds, eo.frameStep);
+    if (!duration.error.empty()) {
+        std::cerr << duration.error << "\n";
         return 2;
     }
     if (o.quiet) Log::SetConsoleLevel(LogLevel::Warning);
-    EngineOptions eo;
     eo.resources = ResolveResources(o.resources);
     if (!std::filesystem::is_directory(eo.resources)) {
         std::cerr << "no resources folder at " << eo.resources << "\n";
@@ -97,8 +139,7 @@ int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
         std::cerr << "the start-up scene '" << o.scene << "' could not be loaded\n";
         return 1;
     }
-    double seconds = o.durationGiven ? o.seconds : freeRide ? kFreeRideSeconds : career ? kCareerSeconds : o.seconds;
-    int64_t frames = o.frames > 0 ? o.frames : static_cast<int64_t>(std::llround(seconds / eo.frameStep));
+    int64_t frames = duration.frames;
     if (player) frames = std::numeric_limits<int64_t>::max();  // the script says when it is over
     // A window stays open until the player closes it.
     if (frontEnd && !o.durationGiven) frames = std::numeric_limits<int64_t>::max();
@@ -115,6 +156,11 @@ int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
             career->BeforeFrame();
         }
         engine.Step();
+        // The load happens in the first frame; one that failed has said why in the log.
+        if (i == 0 && (engine.loadHistory().empty() || engine.loadHistory().front() != o.scene)) {
+            std::cerr << "the start-up scene '" << o.scene << "' could not be loaded\n";
+            return 1;
+        }
         auto& loader = Game::SceneLoader::_instance;
         if (loader && loader->ageConsentPanel && loader->ageConsentPanel->activeInHierarchy()) {
             agePanelShown = true;
@@ -218,7 +264,9 @@ void AddRunOptions(CLI::App* run, RunOptions& options) {
 
 bool ResolveRunOptions(CLI::App* run, RunOptions& options) {
     RunOptions* opts = &options;
-    opts->durationGiven = run->get_option("--frames")->count() > 0 || run->get_option("--seconds")->count() > 0;
+    opts->framesGiven = run->get_option("--frames")->count() > 0;
+    opts->secondsGiven = run->get_option("--seconds")->count() > 0;
+    opts->durationGiven = opts->framesGiven || opts->secondsGiven;
     bool careerRun = opts->career.trackId >= 0 || opts->career.all;
     for (const char* name : {"--dawdle", "--take-extension", "--double-reward"})
         if (!careerRun && run->count(name) > 0) {
@@ -234,7 +282,7 @@ void AddRunCommand(CLI::App& app) {
     AddRunOptions(run, *opts);
     run->callback([opts, run] {
         if (!ResolveRunOptions(run, *opts)) throw CLI::RuntimeError(2);
-        int rc = Run(*opts);
+        int rc = Guarded("run", [&] { return Run(*opts); });
         if (rc != 0) throw CLI::RuntimeError(rc);
     });
 }

@@ -13,8 +13,10 @@ namespace cd::app {
 constexpr const char* kStartupScene = "0_Startup";
 
 struct RunOptions {
-    int64_t frames = 0;
-    double seconds = 10.0;
+    std::string frames;  // as typed, when given; checked when the run starts
+    std::string seconds;
+    bool framesGiven = false;
+    bool secondsGiven = false;
     std::string dataDir;
     std::string resources;
     std::string summary;

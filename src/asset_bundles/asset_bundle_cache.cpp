@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "asset_bundles/asset_bundle_config.h"
@@ -14,6 +15,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/device/device.h"
+#include "platform/io/bundle_archive.h"
 #include "platform/io/http_client.h"
 
 namespace AssetBundleLoading {
@@ -39,6 +41,27 @@ bool ReadsAsVersion(std::string_view name, int version) {
     return (negative ? -value : value) == version;
 }
 
+bool IsLink(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
+// The cache root and the version folder are never followed through a symbolic link: writes would
+// land outside the cache, and the clean-up would delete the link target's other folders.
+// Throws naming the link.
+void CheckNoLinks(const std::string& root, const std::string& versionFolder) {
+    for (const std::string* folder : {&root, &versionFolder}) {
+        if (IsLink(*folder))
+            throw std::runtime_error(
+                fmt::format("AssetBundleCache: {} '{}' is a symbolic link; the cache is not used through links",
+                            folder == &root ? "the cache root" : "the version folder", *folder));
+    }
+}
+
+std::string VersionFolder() {
+    return fmt::format("{}/{}", AssetBundleCache::cachePath(), AssetBundleConfig::Version());
+}
+
 // Deleting what is already gone is fine; anything else is reported.
 void RemoveFile(const std::string& path) {
     std::error_code ec;
@@ -60,12 +83,15 @@ std::string AssetBundleCache::GetPath(const std::string& name) {
 }
 
 bool AssetBundleCache::Exist(const std::string& name) const {
+    std::string path = GetPath(name);
+    if (IsLink(cachePath()) || IsLink(VersionFolder())) return false;  // nothing is cached through a link
     std::error_code ec;
-    return fs::is_regular_file(GetPath(name), ec);
+    return fs::is_regular_file(path, ec);
 }
 
 void AssetBundleCache::Remove(const std::string& name) {
     std::string path = GetPath(name);
+    CheckNoLinks(cachePath(), VersionFolder());
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(path, ec))) return;  // never a folder someone put there
     fs::remove(path, ec);
@@ -75,6 +101,10 @@ void AssetBundleCache::Remove(const std::string& name) {
 
 void AssetBundleCache::RemovePreviousVersions() {
     const std::string& root = cachePath();
+    if (IsLink(root)) {
+        cd::Log::Errorf("AssetBundleCache: the cache root '{}' is a symbolic link; nothing in it is removed", root);
+        return;
+    }
     std::error_code ec;
     if (!fs::is_directory(root, ec)) return;
     int version = AssetBundleConfig::Version();
@@ -102,7 +132,9 @@ std::shared_ptr<FlagResult> AssetBundleCache::DownloadToCacheAsync(const std::st
     std::string path;
     try {
         path = GetPath(name);
+        CheckNoLinks(cachePath(), VersionFolder());
     } catch (const std::exception& e) {
+        // Refused before anything is touched.
         cd::Log::Error(e.what());
         result->Succeed(false);
         return result;
@@ -110,7 +142,13 @@ std::shared_ptr<FlagResult> AssetBundleCache::DownloadToCacheAsync(const std::st
     try {
         std::string url = AssetBundleLoader::GetUrl(name);
         fs::create_directories(fs::path(path).parent_path());
-        auto request = cd::HttpClient::Shared().Download(url, path);
+        // A bundle counts as cached once its file exists, so only one whose every entry reads
+        // whole is let in.
+        auto verify = [](const fs::path& body) {
+            cd::BundleArchive::Verify(body);
+            return std::string();
+        };
+        auto request = cd::HttpClient::Shared().Download(url, path, verify);
         operations.Set(name, request);
         request->OnCompleted([this, name, path, result](cd::AsyncOperation& op) {
             bool ok = false;
@@ -185,6 +223,7 @@ std::shared_ptr<BundleResult> AssetBundleCache::LoadAsync(const std::string& nam
 cd::Routine AssetBundleCache::LoadSteps(std::string name, std::shared_ptr<BundleResult> result) {
     std::shared_ptr<BundleResult> open;
     try {
+        CheckNoLinks(cachePath(), VersionFolder());
         RemovePreviousVersions();
         if (!Exist(name)) {
             // Its flag does not matter: a failed download leaves no file, and the open says so.

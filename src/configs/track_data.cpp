@@ -11,10 +11,8 @@ namespace Configs {
 
 CD_REGISTER_CONFIG(TrackData);
 
-namespace {
-std::string BestTimeKey(int id) { return fmt::format("track_{}_best_time", id); }
-std::string CompleteKey(int id) { return fmt::format("track_{}_complete", id); }
-}  // namespace
+std::string TrackData::BestTimeKey(int id) { return fmt::format("track_{}_best_time", id); }
+std::string TrackData::CompleteKey(int id) { return fmt::format("track_{}_complete", id); }
 
 float TrackData::BestTime() const { return cd::Preferences::GetFloat(BestTimeKey(id), 0.f); }
 void TrackData::SetBestTime(float seconds) const { cd::Preferences::SetFloat(BestTimeKey(id), seconds); }

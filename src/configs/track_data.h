@@ -27,6 +27,9 @@ public:
     void SetComplete(int value) const;
     // 1 for track 0; otherwise the completion of the track before it.
     int Available() const;
+    // The preferences keys of a track's results.
+    static std::string BestTimeKey(int id);
+    static std::string CompleteKey(int id);
 
     template <class V>
     void Reflect(V& v) {

@@ -1,11 +1,21 @@
 #include "game/car.h"
 
+#include "platform/core/log.h"
 #include "utils/configs/config_loader.h"
 
 namespace Game {
 
-Car::Car(int id) : id(id) {
+Car::Car(int id) : id(id), colorId(-1) {
     if (auto data = CarData()) colorId = data->DefaultColorId();
+}
+
+int Car::NewColorId(int id) {
+    try {
+        if (auto data = Utils::Configs::ConfigLoader::Load<Configs::CarData>(id)) return data->DefaultColorId();
+    } catch (const std::exception& e) {
+        cd::Log::Warningf("car {}: its colour stays unset, the configuration cannot be read: {}", id, e.what());
+    }
+    return -1;
 }
 
 std::shared_ptr<const Configs::CarData> Car::CarData() const {

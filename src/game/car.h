@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <memory>
 
 #include "configs/car_data.h"
@@ -12,7 +13,8 @@ namespace Game {
 // GameData::Save() afterwards.
 class Car {
 public:
-    // A record being read from storage; a missing colour reads as the car's default.
+    // A record being read from storage. Its colour stays unread until the storage gives it the
+    // one a new record of its car has; unread, it reads as the car's default.
     Car() = default;
     // A new record: the car's default colour when its CarData exists.
     explicit Car(int id);
@@ -40,6 +42,10 @@ public:
     // The stored colour when 0 or more; otherwise the car's default colour (0 without a CarData).
     int ColorId() const;
     void SetColorId(int value) { colorId = value; }
+    // The colour a new record of the car gets: its default, or -1 (the default when read) when
+    // the configuration has no such car or cannot be read, so that a broken asset never costs a
+    // stored profile.
+    static int NewColorId(int id);
 
     template <class V>
     void Reflect(V& v) {
@@ -52,6 +58,10 @@ public:
         v("suspensionLevel", suspensionLevel);
         v("colorId", colorId);
     }
+    // A record never read nor given a colour is written with the unset one.
+    void OnBeforeSerialize() {
+        if (colorId == kColorNotRead) colorId = -1;
+    }
 
 private:
     friend class CarStorage;
@@ -63,7 +73,9 @@ private:
     int engineLevel = 0;
     int gearsLevel = 0;
     int suspensionLevel = 0;
-    int colorId = -1;  // negative: the car's default colour
+    // No stored colour is this one, so "read without a colour" can be told from a stored -1.
+    static constexpr int kColorNotRead = std::numeric_limits<int>::min();
+    int colorId = kColorNotRead;  // negative: the car's default colour
 };
 
 }  // namespace Game

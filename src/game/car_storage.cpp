@@ -17,13 +17,10 @@ int CarStorage::CurrentUnlockedCarsCount() const {
 
 void CarStorage::OnAfterDeserialize() {
     for (auto& entry : internalDict) {
-        if (!entry.value) {
-            Car car;
-            car.id = entry.key;
-            internalDict.Set(entry.key, car);
-        } else {
-            entry.value->id = entry.key;
-        }
+        if (!entry.value) internalDict.Set(entry.key, Car());
+        Car& car = *internalDict.Find(entry.key);
+        car.id = entry.key;
+        if (car.colorId == Car::kColorNotRead) car.colorId = Car::NewColorId(entry.key);
     }
 }
 

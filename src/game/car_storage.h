@@ -26,7 +26,8 @@ public:
         v("internalDict", internalDict);
     }
     // As for cities: every record sits under the key equal to its id. A key stored without a
-    // record gets one in the default colour, without asking the configuration while loading.
+    // record gets the record a new one would be, and a record stored without a colour the colour
+    // a new one would have.
     void OnAfterDeserialize();
 
 private:

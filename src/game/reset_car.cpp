@@ -51,14 +51,24 @@ void ResetCar::OnClick() {
     colliders.fill(nullptr);
     int found =
         cd::Physics::OverlapSphere(body.position(), kSearchRadius, colliders, layerMask, cd::QueryTriggers::Collide);
+    // The nearest node in reach, not the first the search happens to report.
+    cd::RoadNode* nearest = nullptr;
+    float nearestDistance = 0.0f;
     for (int i = 0; i < found; ++i) {
-        if (auto* node = cd::RoadNode::FromCollider(*colliders[static_cast<size_t>(i)])) {
-            body.SetPosition(node->position());
-            body.SetRotation(node->rotation());
-            body.SetIsKinematic(false);
-            inputAbs = 0.0f;
-            return;
+        auto* node = cd::RoadNode::FromCollider(*colliders[static_cast<size_t>(i)]);
+        if (!node) continue;
+        float distance = glm::distance(node->position(), body.position());
+        if (!nearest || distance < nearestDistance) {
+            nearest = node;
+            nearestDistance = distance;
         }
+    }
+    if (nearest) {
+        body.SetPosition(nearest->position());
+        body.SetRotation(nearest->rotation());
+        body.SetIsKinematic(false);
+        inputAbs = 0.0f;
+        return;
     }
     // The shortest turn that brings the car's up onto the world's up, measured from the world's
     // up, is no turn at all: the car ends upright, facing the world's forward.

@@ -43,6 +43,10 @@ std::string Text(const T& value) {
 //
 // Keys are never absent; a value may be (a key read without a value). Pairs carry such a value
 // as an empty optional.
+//
+// Stored lists are read position by position, so one bad element costs only its own pair: a key
+// that does not read drops its position (any key made up for it could take another record's
+// place), a value that does not read leaves its key without a value.
 template <class K, class V>
 class SerializableDictionary {
 public:
@@ -54,8 +58,9 @@ public:
     using const_iterator = typename std::vector<Entry>::const_iterator;
 
     // The stored lists; absent until written or read. They stay as read until the next write.
-    std::optional<std::vector<K>> keys;
-    std::optional<std::vector<V>> values;
+    // An element is empty where the stored one did not read; a write fills every element.
+    std::optional<std::vector<std::optional<K>>> keys;
+    std::optional<std::vector<std::optional<V>>> values;
 
     SerializableDictionary() = default;
     SerializableDictionary(std::initializer_list<std::pair<K, V>> mapping) { CopyFrom(mapping); }
@@ -143,9 +148,12 @@ template <class K, class V>
 template <class Range>
 void SerializableDictionary<K, V>::CopyFrom(const Range& mapping) {
     for (auto& [key, value] : mapping) Set(key, value);
-    keys = Keys();
+    keys.emplace();
     values.emplace();
-    for (auto& e : entries_) values->push_back(*e.value);
+    for (auto& e : entries_) {
+        keys->emplace_back(e.key);
+        values->emplace_back(*e.value);
+    }
 }
 
 template <class K, class V>
@@ -279,8 +287,11 @@ void SerializableDictionary<K, V>::OnAfterDeserialize() {
     entries_.reserve(keys->size());
     index_.reserve(keys->size());
     for (std::size_t i = 0; i < keys->size(); ++i) {
+        const std::optional<K>& key = (*keys)[i];
+        if (!key) continue;
+        const std::optional<V>* value = i < values->size() ? &(*values)[i] : nullptr;
         // A key that occurs twice keeps the later value, at the place of its first occurrence.
-        Put((*keys)[i], i < values->size() ? std::make_unique<V>((*values)[i]) : nullptr);
+        Put(*key, value && *value ? std::make_unique<V>(**value) : nullptr);
     }
 }
 
@@ -295,8 +306,9 @@ std::string SerializableDictionary<K, V>::ToString() const {
     out += "KV=";
     std::size_t nk = keys ? keys->size() : 0;
     std::size_t n = std::min(nk, values ? values->size() : 0);
+    auto text = [](const auto& element) { return element ? detail::Text(*element) : std::string(); };
     for (std::size_t i = 0; i < n; ++i) {
-        out += fmt::format("[{}:{}]", detail::Text((*keys)[i]), detail::Text((*values)[i]));
+        out += fmt::format("[{}:{}]", text((*keys)[i]), text((*values)[i]));
         if (i + 1 < nk) out += '\n';
     }
     return out;

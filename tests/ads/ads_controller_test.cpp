@@ -155,6 +155,22 @@ TEST_F(AdsTest, TwoVideosInFlightBothCallTheLaterCallback) {
     EXPECT_THAT(calls, ElementsAre("second", "second"));
 }
 
+TEST_F(AdsTest, ASuccessThatAsksForTheNextVideoRunsToItsEndAndTheNextOneCounts) {
+    settings.rewardedSeconds = 5;
+    Configure();
+    auto* ads = StartedController();
+    std::vector<std::string> calls;
+    const std::string name(40, 'a');  // a capture too large to sit inside the callback object
+    ads->ShowRewarded([&, name] {
+        ads->ShowRewarded([&] { calls.push_back("second"); });
+        calls.push_back(name);  // its own capture, after the controller took the next callback
+    });
+    engine.RunSeconds(5.1);
+    EXPECT_THAT(calls, ElementsAre(name));
+    engine.RunSeconds(5);
+    EXPECT_THAT(calls, ElementsAre(name, "second"));
+}
+
 TEST_F(AdsTest, AVideoEndingAfterTheControllerIsGoneCallsNothing) {
     settings.rewardedSeconds = 5;
     Configure();

@@ -1,9 +1,11 @@
+#include "ads/re_video.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 
 #include "ads/ads_controller.h"
-#include "ads/re_video.h"
 #include "platform/core/engine.h"
 #include "platform/core/json_reader.h"
 #include "platform/core/json_writer.h"
@@ -81,6 +83,25 @@ TEST_F(ReVideoTest, AVideoClosedEarlyOrARecordGoneChangesNothing) {
         gone.WatchVideo();
     }
     EXPECT_NO_FATAL_FAILURE(engine.RunSeconds(1.5)) << "the late callback finds no record and does nothing";
+}
+
+TEST_F(ReVideoTest, ARecordCopiedOrMovedWhileItsVideoPlaysKeepsItsCompletion) {
+    // Records in a list that grows while the video plays: they are moved (or copied) to new room.
+    std::vector<ReVideo> list;
+    list.emplace_back(1);
+    list.front().WatchVideo();
+    for (int i = 0; i < 20; ++i) list.emplace_back(3);
+    ReVideo copy = list.front();
+    ReVideo assigned(3);
+    assigned = copy;
+    ReVideo moved(3);
+    moved = ReVideo(list.front());
+    engine.RunSeconds(1.5);
+    for (ReVideo* r : {&list.front(), &copy, &assigned, &moved}) {
+        EXPECT_EQ(r->CurrentVideosCount(), 1);
+        EXPECT_TRUE(r->IsContentActive());
+    }
+    EXPECT_EQ(list.back().CurrentVideosCount(), 0) << "only the record that asked, and its copies";
 }
 
 TEST_F(ReVideoTest, StoresItsThreeFieldsInOrder) {

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 #include "support/test_support.h"
@@ -15,7 +17,14 @@ nlohmann::json FreeRide(const TempDir& dir, const std::string& name, const std::
                         summaryFile.string() + " " + args);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("free ride: City_0 (city 0)"), std::string::npos) << r.output;
-    return nlohmann::json::parse(ReadFile(summaryFile));
+    auto summary = nlohmann::json::parse(ReadFile(summaryFile));
+    // The printout shows each collection as the summary does, with its kind.
+    for (auto& note : summary["notifications"]) {
+        if (note.get<std::string>().rfind('+', 0) == 0) {
+            EXPECT_NE(r.output.find("    " + note.get<std::string>() + "\n"), std::string::npos) << note;
+        }
+    }
+    return summary;
 }
 
 int Amount(const std::string& note) { return note.rfind('+', 0) == 0 ? std::stoi(note.substr(1)) : 0; }
@@ -28,20 +37,29 @@ TEST(FreeRideRun, TheAutopilotCollectsAndTheNextVisitFindsTheCollectedItemsGone)
     ASSERT_TRUE(ride["entered"].get<bool>());
     EXPECT_EQ(ride["waitingOnArrival"], nlohmann::json({{"map", 40}, {"car", 30}, {"money", 60}, {"cams", 12}}));
 
-    // Every collection showed its banner: the money is the new profile's 100 plus what they said.
+    // Every collection showed its banner with its kind: the money is the new profile's 100 plus
+    // what they said, and the banners name the kinds of the objects collected, in order.
     auto notes = first["notifications"].get<std::vector<std::string>>();
+    auto& collected = ride["collected"];
     ASSERT_FALSE(notes.empty());
-    int paid = 0, shown = 0;
+    const std::map<std::string, std::string> words = {
+        {"map", "+100 map fragment"}, {"car", "+100 car part"}, {"cams", "+100 speed camera"}, {"money", "+200 money"}};
+    std::vector<std::string> shownForCollections;
+    int paid = 0;
     for (auto& n : notes) {
-        EXPECT_THAT(n, ::testing::AnyOf("+100", "+200", ::testing::StartsWith("Too slow!")));
+        EXPECT_THAT(n, ::testing::AnyOf("+100 map fragment", "+100 car part", "+100 speed camera", "+200 money",
+                                        ::testing::StartsWith("Too slow!")));
         paid += Amount(n);
-        if (Amount(n)) ++shown;
+        if (Amount(n)) shownForCollections.push_back(n);
     }
+    std::vector<std::string> kindsCollected;
+    for (auto& c : collected) kindsCollected.push_back(words.at(c["kind"].get<std::string>()));
+    EXPECT_EQ(shownForCollections, kindsCollected);
     EXPECT_EQ(first["money"], 100 + paid);
     auto& counts = ride["counts"];
-    int collected = 0;
-    for (const char* kind : {"map", "car", "money", "cams"}) collected += counts[kind]["collected"].get<int>();
-    EXPECT_EQ(collected, shown);
+    int total = 0;
+    for (const char* kind : {"map", "car", "money", "cams"}) total += counts[kind]["collected"].get<int>();
+    EXPECT_EQ(total, static_cast<int>(collected.size()));
     EXPECT_GT(counts["cams"]["collected"].get<int>(), 0) << "it passed a camera fast enough";
 
     // The saved profile holds what the run reports, and it reached the data folder.
@@ -51,11 +69,19 @@ TEST(FreeRideRun, TheAutopilotCollectsAndTheNextVisitFindsTheCollectedItemsGone)
     EXPECT_THAT(ReadFile(dir / "data" / "prefs.json"),
                 ::testing::HasSubstr(R"(\"money\":)" + std::to_string(first["money"].get<int>())));
 
+    // The second visit finds exactly the objects the first one left.
     nlohmann::json second = FreeRide(dir, "second", "--seconds 12");
-    auto& again = second["freeRide"]["waitingOnArrival"];
-    for (const char* kind : {"map", "car", "money", "cams"})
-        EXPECT_EQ(again[kind].get<int>(), counts[kind]["total"].get<int>() - counts[kind]["collected"].get<int>())
-            << kind << ": what was collected stays gone";
+    for (const char* kind : {"map", "car", "money", "cams"}) {
+        std::set<int> left;
+        for (auto& id : ride["waitingOnArrivalIds"][kind]) left.insert(id.get<int>());
+        for (auto& c : collected) {
+            if (c["kind"] == kind) {
+                EXPECT_EQ(left.erase(c["id"].get<int>()), 1u) << kind << " " << c["id"];
+            }
+        }
+        auto waiting = second["freeRide"]["waitingOnArrivalIds"][kind].get<std::vector<int>>();
+        EXPECT_EQ(std::set<int>(waiting.begin(), waiting.end()), left) << kind << ": what was collected stays gone";
+    }
     EXPECT_GE(second["money"].get<int>(), first["money"].get<int>());
 }
 

@@ -6,6 +6,7 @@
 
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/app_paths.h"
@@ -239,6 +240,178 @@ TEST_F(ProfileCommandTest, AFolderInUseIsShownButNotReset) {
 }
 
 TEST_F(ProfileCommandTest, ASubcommandIsRequired) { EXPECT_NE(Profile({}).exitCode, 0); }
+
+class ProgressFileTest : public ProfileCommandTest {
+protected:
+    std::vector<std::string> WithResources(std::vector<std::string> a) {
+        a.push_back("--resources");
+        a.push_back((FixturesDir() / "progress" / "resources").string());
+        return Args(a);
+    }
+    Result Export(const std::filesystem::path& to) { return Profile(WithResources({"export", to.string()})); }
+    Result Import(const std::filesystem::path& from) { return Profile(WithResources({"import", from.string()})); }
+    std::vector<std::filesystem::path> Backups() const {
+        std::vector<std::filesystem::path> out;
+        for (auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind("prefs.json.before-import-", 0) == 0) out.push_back(e.path());
+        return out;
+    }
+};
+
+// Cars 1 and 2 and city 1 with progress of every kind; the ids are those of the progress fixtures.
+constexpr const char* kRich =
+    R"({"money":4321,"gold":2,"currentCarId":1,"currentCityId":1,"cityStorage":{"internalDict":{"keys":[0,1],)"
+    R"("values":[{"id":0,"isAvailable":false,"rewardsWatched":0,"rewardsTimer":{"startTime":{"str":""}},)"
+    R"("mapCollected":[true,false],"camsCollected":[],"carCollected":[],"moneyCollected":[]},)"
+    R"({"id":1,"isAvailable":true,"rewardsWatched":3,"rewardsTimer":{"startTime":{"str":"03/10/2024 12:00:00"}},)"
+    R"("mapCollected":[],"camsCollected":[true,false,true],"carCollected":[],"moneyCollected":[false,false,false,true]}]},)"
+    R"("totalCamCollected":2,"totalMapCollected":1,"totalCarCollected":0,"totalMoneyCollected":1},)"
+    R"("carStorage":{"internalDict":{"keys":[1,2],"values":[{"id":1,"isAvailable":true,"rewardsWatched":1,)"
+    R"("rewardsTimer":{"startTime":{"str":""}},"engineLevel":2,"gearsLevel":1,"suspensionLevel":3,"colorId":0},)"
+    R"({"id":2,"isAvailable":false,"rewardsWatched":0,"rewardsTimer":{"startTime":{"str":""}},"engineLevel":0,)"
+    R"("gearsLevel":0,"suspensionLevel":0,"colorId":-1}]}}})";
+
+TEST_F(ProgressFileTest, ExportThenImportGivesBackTheProgressAndKeepsTheStoreItReplaced) {
+    Store([](PreferencesStore& s) {
+        s.SetString("Profile", kRich);
+        s.SetInt("track_0_complete", 1);
+        s.SetFloat("track_0_best_time", 61.3f);
+        s.SetFloat("track_2_best_time", 95.25f);
+        s.SetInt("track_12_complete", 1);  // a track the game no longer has
+        s.SetString("lang", "Russian");
+    });
+    auto file = dir / "progress.json";
+    Result exported = Export(file);
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_THAT(exported.out, HasSubstr("Exported the profile and 2 career result(s)"));
+    EXPECT_THAT(exported.out, HasSubstr("Left out 1 result(s) of tracks the game no longer has"));
+    auto doc = nlohmann::json::parse(ReadFile(file));
+    EXPECT_EQ(doc["format"], "citydrive-progress");
+    EXPECT_EQ(doc["version"], 1);
+    EXPECT_EQ(doc["profile"], nlohmann::json::parse(kRich));
+    EXPECT_EQ(doc["tracks"], nlohmann::json::parse(R"([{"id":0,"complete":1,"bestTime":61.29999923706055},)"
+                                                   R"({"id":2,"bestTime":95.25}])"));
+
+    // Another player's progress in its place, then the document back.
+    Store([](PreferencesStore& s) {
+        s.SetString("Profile", R"({"money":7})");
+        s.DeleteKey("track_0_best_time");
+        s.SetInt("track_1_complete", 1);
+    });
+    const std::string replaced = ReadFile(File());
+    Result imported = Import(file);
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_THAT(imported.out, HasSubstr("Imported the profile and 2 career result(s)"));
+    PreferencesStore after(File());
+    EXPECT_EQ(after.GetString("Profile"), kRich);
+    EXPECT_EQ(after.GetInt("track_0_complete"), 1);
+    EXPECT_EQ(after.GetFloat("track_0_best_time"), 61.3f);
+    EXPECT_EQ(after.GetFloat("track_2_best_time"), 95.25f);
+    EXPECT_FALSE(after.HasKey("track_1_complete")) << "the progress is replaced, not merged";
+    EXPECT_FALSE(after.HasKey("track_12_complete"));
+    EXPECT_EQ(after.GetString("lang"), "Russian") << "settings are not progress";
+    auto backups = Backups();
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(ReadFile(backups[0]), replaced);
+    EXPECT_THAT(imported.out, HasSubstr("The previous store is kept as " + backups[0].string()));
+
+    // And round again: the same document.
+    auto again = dir / "again.json";
+    ASSERT_EQ(Export(again).exitCode, 0);
+    EXPECT_EQ(ReadFile(again), ReadFile(file));
+}
+
+TEST_F(ProgressFileTest, ADocumentWithABadFieldIsRefusedByNameAndChangesNothing) {
+    Store([](PreferencesStore& s) {
+        s.SetString("Profile", kRich);
+        s.SetInt("track_0_complete", 1);
+    });
+    auto file = dir / "progress.json";
+    ASSERT_EQ(Export(file).exitCode, 0);
+    const auto good = nlohmann::json::parse(ReadFile(file));
+    const std::string before = ReadFile(File());
+
+    using J = nlohmann::json;
+    struct Case {
+        std::string pointer;  // where the document is changed; "" writes `text` as the whole file
+        J value;
+        std::string names;  // the message names this
+        std::string text = "";
+    };
+    const std::string cities = "/profile/cityStorage/internalDict", cars = "/profile/carStorage/internalDict";
+    const Case cases[] = {
+        {"", nullptr, "is not JSON", "{\"format\":"},
+        {"", nullptr, "document: expected an object", "[1]"},
+        {"/format", "some-other-game", "format: expected \"citydrive-progress\""},
+        {"/version", 2, "version: 2 is out of range (1 to 1)"},
+        {"/extra", 1, "extra: no such field"},
+        {"/profile", "none", "profile: expected an object"},
+        {"/profile/money", "lots", "profile.money: expected a whole number"},
+        {"/profile/money", -5, "profile.money: -5 is out of range"},
+        {"/profile/money", 2147483648LL, "profile.money: 2147483648 is out of range"},
+        {"/profile/gold", 1.5, "profile.gold: expected a whole number"},
+        {"/profile/currentCarId", 9, "profile.currentCarId: the game has no car 9"},
+        {"/profile/currentCityId", -1, "profile.currentCityId: the game has no city -1"},
+        {"/profile/vipLevel", 3, "profile.vipLevel: no such field"},
+        {cities + "/keys/1", 7, "internalDict.keys[1]: the game has no city 7"},
+        {cities + "/keys/1", 0, "internalDict.keys[1]: city 0 is listed twice"},
+        {cities + "/keys/1", "one", "internalDict.keys[1]: expected a whole number"},
+        {cities + "/values", J::array(), "internalDict.values: 0 records for 2 keys"},
+        {cities + "/values/1", nullptr, "internalDict.values[1]: expected an object"},
+        {cities + "/values/1/id", 0, "values[1].id: 0 is not its key 1"},
+        {cities + "/values/0/mapCollected", J::array({true}), "values[0].mapCollected: 1 flags for 2 collectables"},
+        {cities + "/values/0/mapCollected/1", 1, "values[0].mapCollected[1]: expected true or false"},
+        {cities + "/values/1/rewardsWatched", -1, "values[1].rewardsWatched: -1 is out of range"},
+        {cities + "/values/1/rewardsTimer/startTime/str", "yesterday",
+         "values[1].rewardsTimer.startTime.str: \"yesterday\" is not a date and time"},
+        {cities + "/values/1/secret", true, "values[1].secret: no such field"},
+        {"/profile/cityStorage/totalMapCollected", -1, "totalMapCollected: -1 is out of range"},
+        {cars + "/values/0/engineLevel", 3, "values[0].engineLevel: 3 is out of range (0 to 2)"},
+        {cars + "/values/0/suspensionLevel", 4, "values[0].suspensionLevel: 4 is out of range (0 to 3)"},
+        {cars + "/values/0/colorId", 3, "values[0].colorId: 3 is out of range (-1 to 2)"},
+        {cars + "/values/1/engineLevel", 1, "values[1].engineLevel: 1 is out of range (0 to 0)"},
+        {cars + "/keys", J::array({1, 2, 3}), "internalDict.keys[2]: the game has no car 3"},
+        {"/tracks", J::object(), "tracks: expected a list"},
+        {"/tracks/0/id", 9, "tracks[0].id: the game has no track 9"},
+        {"/tracks/0/complete", 2, "tracks[0].complete: 2 is out of range (0 to 1)"},
+        {"/tracks/0/bestTime", -1, "tracks[0].bestTime: expected a number of seconds"},
+        {"/tracks/0/bestTime", "fast", "tracks[0].bestTime: expected a number of seconds"},
+        {"/tracks/1", J{{"id", 0}}, "tracks[1].id: track 0 is listed twice"},
+        {"/tracks/1", J{{"complete", 1}}, "tracks[1].id: missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pointer + " " + c.names);
+        std::string text = c.text;
+        if (c.pointer.size()) {
+            J doc = good;
+            doc[J::json_pointer(c.pointer)] = c.value;
+            text = doc.dump();
+        }
+        auto bad = dir / "bad.json";
+        WriteFile(bad, text);
+        Result r = Import(bad);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_THAT(r.err, HasSubstr(c.names));
+        EXPECT_THAT(r.err, HasSubstr("Nothing was changed"));
+        EXPECT_EQ(ReadFile(File()), before);
+        EXPECT_TRUE(Backups().empty());
+    }
+    // The document itself goes in.
+    EXPECT_EQ(Import(file).exitCode, 0);
+}
+
+TEST_F(ProgressFileTest, ADamagedStoredProfileOrAMissingFileIsNotExportedOrImported) {
+    Store([](PreferencesStore& s) { s.SetString("Profile", "{\"money\":"); });
+    Result r = Export(dir / "out.json");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr("Not exporting: the stored profile does not read"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.json"));
+
+    Result missing = Import(dir / "nothing-here.json");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_THAT(missing.err, HasSubstr("cannot open '" + (dir / "nothing-here.json").string() + "'"));
+    EXPECT_EQ(PreferencesStore(File()).GetString("Profile"), "{\"money\":");
+}
 
 }  // namespace
 }  // namespace cd::test

@@ -134,8 +134,9 @@ TEST_F(AssetBundleCacheTest, PreloadReplacesACachedCopyAndAFailedOneDeletesIt) {
 TEST_F(AssetBundleCacheTest, ANameThatIsNotAPlainFileNameIsRefusedAndTouchesNothing) {
     WriteFile(CacheRoot() / "5" / "x", "an old version that must survive a refused request");
     WriteFile(CacheRoot() / "victim", "outside the version folder");
-    const std::string names[] = {"",    ".",           "..",         "../victim",
-                                 "a/b", "/etc/passwd", "..\\victim", std::string("x\0y", 3)};
+    const std::string names[] = {
+        "",     ".",    "..",        "../victim",   "a/b",  "/etc/passwd", "..\\victim", std::string("x\0y", 3),
+        "x\ny", "x\ry", "tab\there", "\x1b[31mred", "x\x7f"};
     auto& cache = AssetBundleLoader::cache();
     for (const auto& name : names) {
         SCOPED_TRACE(name);
@@ -152,6 +153,86 @@ TEST_F(AssetBundleCacheTest, ANameThatIsNotAPlainFileNameIsRefusedAndTouchesNoth
     EXPECT_EQ(ReadFile(CacheRoot() / "victim"), "outside the version folder");
     EXPECT_FALSE(log_->Contains("url="));
     EXPECT_FALSE(log_->Contains("removing"));
+}
+
+// Bundles that arrive whole but are not sound: each is a failed download, deleted, and nothing of
+// it counts as cached; the next request fetches it again.
+TEST_F(AssetBundleCacheTest, ADamagedBundleIsAFailedDownloadAndNeverCountsAsCached) {
+    // The body of the first entry of a packed bundle: after its local header and name.
+    auto dataOf = [](const std::string& zip) {
+        auto u16 = [&](size_t at) { return size_t(uint8_t(zip[at])) | size_t(uint8_t(zip[at + 1])) << 8; };
+        return 30 + u16(26) + u16(28);
+    };
+    auto flipped = [](std::string bytes, size_t at) {
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+        return bytes;
+    };
+    std::string eocd = bundleX_;
+    size_t end = eocd.rfind("PK\x05\x06");
+    ASSERT_NE(end, std::string::npos);
+    const struct {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"stored-crc", flipped(bundleY_, bundleY_.find(std::string(1000, 'y')) + 500)},
+        {"deflated-data", flipped(bundleX_, dataOf(bundleX_) + 2)},
+        {"not-a-zip", "<html><body>Service unavailable</body></html>"},
+        {"just-a-signature", "PK\x03\x04"},
+        {"cut-short", bundleX_.substr(0, bundleX_.size() / 2)},
+        {"no-directory-end", eocd.replace(end, 4, "XXXX")},
+    };
+    auto& cache = AssetBundleLoader::cache();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Serve(c.name, Served{.bytes = c.body});
+        log_->Clear();
+        auto load = Wait(AssetBundleLoader::LoadAsync(c.name));
+        EXPECT_FALSE(load->failed());
+        EXPECT_EQ(load->result, nullptr);
+        EXPECT_TRUE(log_->Contains(LogLevel::Error, "Can't download ab [" + std::string(c.name) + "] error: ["));
+        EXPECT_FALSE(fs::exists(CacheFile(c.name)));
+        EXPECT_FALSE(cache.Exist(c.name));
+        EXPECT_FALSE(AssetBundleLoader::LoadedOrCached(c.name));
+        EXPECT_FALSE(Wait(AssetBundleLoader::PreloadAsync(c.name))->result);
+        EXPECT_FALSE(fs::exists(CacheFile(c.name)));
+    }
+    EXPECT_THAT(Listing(CacheFile("x").parent_path()), ElementsAre()) << "no temporary files either";
+
+    Serve("stored-crc", Served{.bytes = bundleY_});
+    auto again = Wait(AssetBundleLoader::LoadAsync("stored-crc"));
+    ASSERT_NE(again->result, nullptr);
+    EXPECT_EQ(again->result->ReadText("y.txt"), std::string(20000, 'y'));
+}
+
+TEST_F(AssetBundleCacheTest, AVersionFolderThatIsASymbolicLinkIsNeverWrittenThrough) {
+    WriteFile(dir_ / "elsewhere" / "y", "not the cache's");
+    fs::create_directories(CacheRoot());
+    fs::create_directory_symlink(dir_ / "elsewhere", CacheRoot() / "7");
+    auto load = Wait(AssetBundleLoader::LoadAsync("x"));
+    EXPECT_TRUE(load->failed());
+    EXPECT_THAT(load->error(),
+                HasSubstr("the version folder '" + (CacheRoot() / "7").string() + "' is a symbolic link"));
+    EXPECT_FALSE(Wait(AssetBundleLoader::PreloadAsync("x"))->result);
+    EXPECT_FALSE(AssetBundleLoader::LoadedOrCached("y")) << "nothing counts as cached behind the link";
+    EXPECT_THROW(AssetBundleLoader::Remove("y"), std::exception);
+    EXPECT_EQ(Requests("x"), 0);
+    EXPECT_THAT(Listing(dir_ / "elsewhere"), ElementsAre("y"));
+    EXPECT_EQ(ReadFile(dir_ / "elsewhere" / "y"), "not the cache's");
+}
+
+TEST_F(AssetBundleCacheTest, ACacheRootThatIsASymbolicLinkIsLeftAloneWithItsTarget) {
+    WriteFile(dir_ / "target" / "5" / "keep.txt", "an old version, but not the cache's");
+    WriteFile(dir_ / "target" / "photos" / "keep.txt", "someone's photos");
+    fs::create_directory_symlink(dir_ / "target", CacheRoot());
+    auto load = Wait(AssetBundleLoader::LoadAsync("x"));
+    EXPECT_TRUE(load->failed());
+    EXPECT_THAT(load->error(), HasSubstr("the cache root '" + CacheRoot().string() + "' is a symbolic link"));
+    AssetBundleLoading::AssetBundleCache::RemovePreviousVersions();
+    EXPECT_TRUE(log_->Contains(LogLevel::Error, "is a symbolic link; nothing in it is removed"));
+    EXPECT_FALSE(Wait(AssetBundleLoader::PreloadAsync("x"))->result);
+    EXPECT_THAT(Listing(dir_ / "target"), ElementsAre("5", "photos"));
+    EXPECT_FALSE(log_->Contains("removing "));
+    EXPECT_EQ(Requests("x"), 0);
 }
 
 }  // namespace

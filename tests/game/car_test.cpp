@@ -87,6 +87,19 @@ TEST_F(CarTest, AStoredKeyWithoutARecordGetsOneInTheDefaultColour) {
     EXPECT_EQ(storage[0].ColorId(), 1);
     EXPECT_EQ(storage[1].Id(), 1);
     EXPECT_EQ(storage[1].ColorId(), 1) << "car 1's default";
+    EXPECT_THAT(ToJson(storage), ::testing::EndsWith(R"("colorId":1}]}})")) << "and it is stored so";
+}
+
+TEST_F(CarTest, ARecordStoredWithoutAColourIsSavedWithTheNewRecordsColour) {
+    CarStorage storage;
+    FromJson(R"({"internalDict":{"keys":[0,1,9],"values":[{"engineLevel":1},{"colorId":-1},{}]}})", storage);
+    std::string saved = ToJson(storage);
+    CarStorage expected;
+    expected[0].SetEngineLevel(1);
+    expected[1].SetColorId(-1);  // a stored -1 stays: it already reads as the default
+    expected[9];                 // no configuration: unset, as a new record of it
+    EXPECT_EQ(saved, ToJson(expected));
+    EXPECT_THAT(saved, ::testing::HasSubstr(R"("engineLevel":1,"gearsLevel":0,"suspensionLevel":0,"colorId":2})"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "configs/track_data.h"
 #include "platform/core/json_writer.h"
@@ -222,8 +223,12 @@ TEST(GameDataBadInput, StoredTextsOfTheWrongShape) {
         {"a repeated key whose last value is wrong", R"({"money":5,"money":"x"})", false, money(100)},
         {"a byte-order mark", "\xEF\xBB\xBF{\"money\":8}", false, money(8)},
         {"deep nesting in an unknown key", deep, false, money(7)},
-        {"keys out of range", R"({"cityStorage":{"internalDict":{"keys":[0,4294967296],"values":[{},{}]}}})", false,
-         [](PlayerProfile& p) { EXPECT_EQ(p.CityStorage().InternalDict().Count(), 0); }},
+        {"keys out of range",
+         R"({"cityStorage":{"internalDict":{"keys":[0,4294967296],"values":[{"isAvailable":true},{}]}}})", false,
+         [](PlayerProfile& p) {
+             EXPECT_THAT(p.CityStorage().InternalDict().Keys(), ::testing::ElementsAre(0));
+             EXPECT_TRUE(p.CityStorage()[0].IsAvailable());
+         }},
         {"a repeated record key",
          R"({"carStorage":{"internalDict":{"keys":[1,1],"values":[{"engineLevel":2},{"engineLevel":3}]}}})", false,
          [](PlayerProfile& p) {
@@ -239,7 +244,7 @@ TEST(GameDataBadInput, StoredTextsOfTheWrongShape) {
          R"({"cityStorage":{"internalDict":{"keys":[0],"values":[{"mapCollected":[true,1],"isAvailable":true}]}}})",
          false,
          [](PlayerProfile& p) {
-             EXPECT_EQ(p.CurrentCity().MapCollectedArr(), std::vector<bool>({false, false}));
+             EXPECT_EQ(p.CurrentCity().MapCollectedArr(), std::vector<bool>({true, false})) << "the good flag stays";
              EXPECT_TRUE(p.CurrentCity().IsAvailable());
          }},
         {"a flag list longer than configured",
@@ -267,6 +272,120 @@ TEST(GameDataBadInput, StoredTextsOfTheWrongShape) {
         PlayerProfile reread;
         FromJson(stored, reread);
         EXPECT_EQ(ToJson(reread), stored);
+    }
+    Log::SetConsoleEnabled(true);
+}
+
+// A store the game wrote, damaged in one place: every record that still reads is kept as it was,
+// the damaged one becomes the record a new one would be, and the next save keeps it so.
+TEST(GameDataBadInput, OneDamagedRecordOrKeyCostsNothingElse) {
+    using nlohmann::ordered_json;
+    auto record = [](auto& r) { return ordered_json::parse(ToJson(r)); };
+    std::string good;
+    ordered_json newCity1, newCar1, newCar2;
+    {
+        Engine engine(FixtureOptions("progress"));
+        PlayerProfile p;
+        auto& cities = p.CityStorage();
+        cities[0].SetIsAvailable(true);
+        cities[0].MapCollectedArr() = {true, false};
+        cities[1].SetRewardsWatched(2);
+        cities[1].CamsCollectedArr() = {true, true, false};
+        cities.SetTotalMapCount(1);
+        auto& cars = p.CarStorage();
+        cars[0].SetEngineLevel(2);
+        cars[1].SetColorId(0);
+        cars[1].SetIsAvailable(true);
+        cars[2].SetGearsLevel(1);
+        good = ToJson(p);
+        Game::City city1(1);
+        Game::Car car1(1), car2(2);
+        newCity1 = record(city1);
+        newCar1 = record(car1);
+        newCar2 = record(car2);
+    }
+    const auto original = ordered_json::parse(good);
+    const auto& goodCities = original["cityStorage"]["internalDict"];
+    const auto& goodCars = original["carStorage"]["internalDict"];
+
+    struct Case {
+        const char* name;
+        std::function<void(ordered_json&)> damage;
+        // What should read back: the original with the damaged record put right.
+        std::function<void(ordered_json&)> expect;
+    };
+    auto cityValue = [](ordered_json v) {
+        return [v](ordered_json& p) { p["cityStorage"]["internalDict"]["values"][1] = v; };
+    };
+    auto carValue = [](int at, ordered_json v) {
+        return [at, v](ordered_json& p) { p["carStorage"]["internalDict"]["values"][at] = v; };
+    };
+    auto cityKey = [](ordered_json v) {
+        return [v](ordered_json& p) { p["cityStorage"]["internalDict"]["keys"][1] = v; };
+    };
+    auto carKey = [](ordered_json v) {
+        return [v](ordered_json& p) { p["carStorage"]["internalDict"]["keys"][2] = v; };
+    };
+    auto city1IsNew = [&](ordered_json& p) { p["cityStorage"]["internalDict"]["values"][1] = newCity1; };
+    auto car1IsNew = [&](ordered_json& p) { p["carStorage"]["internalDict"]["values"][1] = newCar1; };
+    auto city1IsGone = [](ordered_json& p) {
+        for (const char* list : {"keys", "values"}) p["cityStorage"]["internalDict"][list].erase(1);
+    };
+    auto car2IsGone = [](ordered_json& p) {
+        for (const char* list : {"keys", "values"}) p["carStorage"]["internalDict"][list].erase(2);
+    };
+    auto nothing = [](ordered_json&) {};
+    const Case cases[] = {
+        {"a city record that is null", cityValue(nullptr), city1IsNew},
+        {"a city record that is a number", cityValue(5), city1IsNew},
+        {"a city record that is a text", cityValue("city"), city1IsNew},
+        {"a city record that is a list", cityValue(ordered_json::array({1, 2})), city1IsNew},
+        {"a car record that is null", carValue(1, nullptr), car1IsNew},
+        {"a car record that is false", carValue(1, false), car1IsNew},
+        {"a missing last car record", [](ordered_json& p) { p["carStorage"]["internalDict"]["values"].erase(2); },
+         [&](ordered_json& p) { p["carStorage"]["internalDict"]["values"][2] = newCar2; }},
+        // A key that does not read takes its record with it: any key made up for it could be
+        // another record's.
+        {"a city key that is a text", cityKey("one"), city1IsGone},
+        {"a city key that is null", cityKey(nullptr), city1IsGone},
+        {"a city key that is a fraction", cityKey(1.5), city1IsGone},
+        {"a city key past 32 bits", cityKey(4294967297LL), city1IsGone},
+        {"a car key that is a list", carKey(ordered_json::array()), car2IsGone},
+        {"a flag that is a number",
+         [](ordered_json& p) { p["cityStorage"]["internalDict"]["values"][1]["camsCollected"][0] = 1; },
+         [](ordered_json& p) { p["cityStorage"]["internalDict"]["values"][1]["camsCollected"][0] = false; }},
+        {"a flag that is null",
+         [](ordered_json& p) { p["cityStorage"]["internalDict"]["values"][0]["mapCollected"][0] = nullptr; },
+         [](ordered_json& p) { p["cityStorage"]["internalDict"]["values"][0]["mapCollected"][0] = false; }},
+        {"a car record without its colour",
+         [](ordered_json& p) { p["carStorage"]["internalDict"]["values"][1].erase("colorId"); },
+         [](ordered_json& p) { p["carStorage"]["internalDict"]["values"][1]["colorId"] = 1; }},
+        {"a colour that is a text",
+         [](ordered_json& p) { p["carStorage"]["internalDict"]["values"][0]["colorId"] = "red"; }, nothing},
+        {"a timer that is a number",
+         [](ordered_json& p) { p["cityStorage"]["internalDict"]["values"][1]["rewardsTimer"] = 3; }, nothing},
+        {"a level that is a text",
+         [](ordered_json& p) { p["carStorage"]["internalDict"]["values"][0]["engineLevel"] = "max"; },
+         [](ordered_json& p) { p["carStorage"]["internalDict"]["values"][0]["engineLevel"] = 0; }},
+    };
+    ASSERT_EQ(goodCities["keys"].size(), 2u);
+    ASSERT_EQ(goodCars["keys"].size(), 3u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ordered_json damaged = original;
+        c.damage(damaged);
+        ordered_json expected = original;
+        c.expect(expected);
+        Engine engine(FixtureOptions("progress"));
+        Log::SetConsoleEnabled(false);
+        LogCapture log;
+        Preferences::SetString("Profile", damaged.dump());
+        PlayerProfile& p = GameData::CurrentProfile();
+        EXPECT_FALSE(log.Contains(LogLevel::Error, "The stored profile could not be read"));
+        EXPECT_EQ(ordered_json::parse(ToJson(p)), expected);
+        // The next save makes nothing of the loss permanent.
+        GameData::Save();
+        EXPECT_EQ(ordered_json::parse(Preferences::GetString("Profile")), expected);
     }
     Log::SetConsoleEnabled(true);
 }

@@ -101,10 +101,15 @@ TEST_F(ResetCarTest, MovingAtThreeOrMoreClearsTheInputAndHidesIt) {
     }
 }
 
-TEST_F(ResetCarTest, ResetPutsTheCarOnTheNearestRoadNodeInReach) {
+TEST_F(ResetCarTest, ResetPutsTheCarOnTheNearestOfSeveralRoadNodesInReach) {
     Node({5, 0, 50}, 0);                      // 45 away: out of reach
-    Node({30, 0, 10}, 0, 0);                  // not on the road layer
-    GameObject* node = Node({5, 0, 40}, 90);  // 35 away
+    Node({7, 0, 5}, 0, 0);                    // nearest of all, but not on the road layer
+    Node({5, 0, 40}, 10);                     // 35 away
+    Node({-20, 0, 5}, 20);                    // 25
+    Node({5, 0, -10}, 30);                    // 15
+    Node({35, 0, 5}, 40);                     // 30
+    GameObject* node = Node({5, 0, 13}, 90);  // 8
+    Node({5, 0, 18}, 50);                     // 13
     car->transform()->SetEulerAngles({0, 0, 180});
     Game::CarSpawner::Inited.Invoke();
     engine.Step();

@@ -43,8 +43,12 @@ TEST(SerializableDictionary, ReadingRebuildsTheMappingFromTheTwoLists) {
         {R"({"values":["a"]})", {}},
         {R"({"keys":null,"values":["a"]})", {}},
         {R"({})", {}},
-        // A list of the wrong shape is not taken, so the dictionary is empty.
-        {R"({"keys":[1,"x"],"values":["a","b"]})", {}},
+        // One element that does not read costs its own pair only: a key that does not read drops
+        // its position, a value that does not read leaves its key without one.
+        {R"({"keys":[1,"x",3],"values":["a","b","c"]})", {{1, "a"}, {3, "c"}}},
+        {R"({"keys":[null,2],"values":["a","b"]})", {{2, "b"}}},
+        {R"({"keys":[1,2,3],"values":[null,5,"c"]})", {{1, "<absent>"}, {2, "<absent>"}, {3, "c"}}},
+        {R"({"keys":[1,2],"values":"ab"})", {}},
     };
     for (auto& c : cases) {
         Dict d = Read(c.json);

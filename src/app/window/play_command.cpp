@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/command_guard.h"
 #include "app/run_command.h"
 #include "app/window/game_window.h"
 
@@ -52,13 +53,15 @@ void AddPlayCommand(CLI::App& app) {
         w.keyboardDriving = !play->autopilot;
         if (!ResolveRunOptions(cmd, *run)) throw CLI::RuntimeError(2);
         run->autopilot = play->autopilot;
-        int rc = Run(*run, [w]() -> std::unique_ptr<FrontEnd> {
-            try {
-                return std::make_unique<GameWindow>(w);
-            } catch (const std::exception& e) {
-                std::cerr << "play: the window did not open: " << e.what() << "\n";
-                return nullptr;
-            }
+        int rc = Guarded("play", [&] {
+            return Run(*run, [w]() -> std::unique_ptr<FrontEnd> {
+                try {
+                    return std::make_unique<GameWindow>(w);
+                } catch (const std::exception& e) {
+                    std::cerr << "play: the window did not open: " << e.what() << "\n";
+                    return nullptr;
+                }
+            });
         });
         if (rc != 0) throw CLI::RuntimeError(rc);
     });

@@ -1,12 +1,12 @@
 #include "platform/core/json_fast_reader.h"
 
-#include "platform/core/utf8.h"
-
 #include <fmt/format.h>
 #include <locale.h>
 #include <stdlib.h>
 
 #include <cmath>
+
+#include "platform/core/utf8.h"
 
 namespace cd {
 namespace {
@@ -356,17 +356,16 @@ void JsonPull::Utf8Sequence() {
     pos_ += len;
 }
 
-bool JsonPull::ReadBoolList(std::vector<bool>& out) {
+void JsonPull::ReadBoolList(std::vector<bool>& out) {
     const size_t n = text_.size();
     const char* t = text_.data();
     ++pos_;  // '['
     std::vector<bool> list;
-    bool ok = true;
     SkipSpace();
     if (pos_ < n && t[pos_] == ']') {
         ++pos_;
         out = std::move(list);
-        return true;
+        return;
     }
     for (;;) {
         SkipSpace();
@@ -378,7 +377,7 @@ bool JsonPull::ReadBoolList(std::vector<bool>& out) {
             list.push_back(false);
             pos_ += 5;
         } else {
-            ok = false;
+            list.push_back(false);
             SkipValue();
         }
         SkipSpace();
@@ -389,8 +388,7 @@ bool JsonPull::ReadBoolList(std::vector<bool>& out) {
         --pos_;
         Fail("expected ',' or ']'");
     }
-    if (ok) out = std::move(list);
-    return ok;
+    out = std::move(list);
 }
 
 void JsonPull::SkipValue() {

@@ -18,7 +18,7 @@
 //
 // It accepts exactly the texts that ParseJson accepts and fills a record as the lenient
 // JsonReader does: keys matched by name, unknown keys skipped, a value of the wrong type or range
-// leaving the field as it was (a list with one bad element is not taken at all), records read
+// leaving the field as it was (in a list, the element stays a new one), records read
 // into the field in place, hooks after each record. Field types: bool, integers, enums, floats,
 // std::string, std::vector (also of bool), std::optional and nested records.
 namespace cd {
@@ -61,9 +61,9 @@ public:
     void ReadNull();
     // Consumes one value of any kind, nested ones included, checking it.
     void SkipValue();
-    // At '[': a list of true and false in one go, the bulk of a stored profile. False (the list
-    // consumed, `out` untouched) when an element is of another kind.
-    bool ReadBoolList(std::vector<bool>& out);
+    // At '[': a list of true and false in one go, the bulk of a stored profile. An element of
+    // another kind reads as false.
+    void ReadBoolList(std::vector<bool>& out);
 
     [[noreturn]] void Fail(std::string_view what) const;
 
@@ -190,25 +190,22 @@ bool FastJsonReader::Read(T& out) {
             p_.SkipValue();
             return false;
         }
-        return p_.ReadBoolList(out);
+        p_.ReadBoolList(out);
+        return true;
     } else if constexpr (IsVector<U>::value) {
         if (kind != K::Array) {
             p_.SkipValue();
             return false;
         }
+        // An element that does not read stays as it was made, a new element.
         U list;
-        bool ok = true;
         p_.BeginArray();
         while (p_.NextElement()) {
-            if (!ok) {
-                p_.SkipValue();
-                continue;
-            }
             list.emplace_back();
-            ok = Read(list.back());
+            Read(list.back());
         }
-        if (ok) out = std::move(list);
-        return ok;
+        out = std::move(list);
+        return true;
     } else if constexpr (IsOptional<U>::value) {
         if (kind == K::Null) {
             p_.ReadNull();

@@ -42,7 +42,8 @@ public:
 };
 
 // Fills records from parsed JSON, matching keys by name. Lenient (stored records): unknown keys
-// are ignored and a value of the wrong type or range leaves the field at its default. Strict
+// are ignored, a value of the wrong type or range leaves the field at its default, and a list
+// element that does not read is left as a new element would be while the others are kept. Strict
 // (scene files and configuration): both are errors naming the field.
 class JsonReader {
 public:
@@ -153,17 +154,17 @@ bool JsonReader::Read(const Json& j, T& out, const std::string& at) {
         return true;
     } else if constexpr (IsVector<U>::value) {
         if (!j.is_array()) return Mismatch(at, j, "a list");
+        // Element by element: one that does not read stays as a new element would be (strict
+        // reading has thrown by then), so one bad element never costs the others.
         U list(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
-            bool ok;
             if constexpr (std::is_same_v<typename U::value_type, bool>) {
                 bool b = false;  // vector<bool> hands out proxies
-                ok = Read(j[i], b, fmt::format("{}[{}]", at, i));
+                Read(j[i], b, fmt::format("{}[{}]", at, i));
                 list[i] = b;
             } else {
-                ok = Read(j[i], list[i], fmt::format("{}[{}]", at, i));
+                Read(j[i], list[i], fmt::format("{}[{}]", at, i));
             }
-            if (!ok) return Mismatch(at, j, "a list");
         }
         // Moving keeps the element storage, so references still to be filled in stay valid.
         out = std::move(list);

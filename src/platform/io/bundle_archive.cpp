@@ -64,28 +64,31 @@ bool BundleArchive::Has(std::string_view entry) const {
     return std::find(entries_.begin(), entries_.end(), entry) != entries_.end();
 }
 
-std::vector<std::byte> BundleArchive::ReadBytes(std::string_view entry) const {
-    auto damaged = [&](const std::string& why) {
-        return BundleError(fmt::format("entry '{}' of bundle '{}' is damaged: {}", entry, path_.string(), why));
-    };
-    auto at = std::find(entries_.begin(), entries_.end(), entry);
-    if (at == entries_.end()) throw BundleError(fmt::format("bundle '{}' has no entry '{}'", path_.string(), entry));
-    zip_uint64_t index = indices_[static_cast<size_t>(at - entries_.begin())];
-    zip_stat_t st;
-    if (zip_stat_index(archive_, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        throw damaged(zip_strerror(archive_));
-    zip_file_t* file = zip_fopen_index(archive_, index, 0);
-    if (!file) throw damaged(zip_strerror(archive_));
+BundleError BundleArchive::Damaged(std::string_view entry, const std::string& why) const {
+    return BundleError(fmt::format("entry '{}' of bundle '{}' is damaged: {}", entry, path_.string(), why));
+}
 
-    std::vector<std::byte> out(static_cast<size_t>(st.size));
-    size_t got = 0;
+std::string BundleArchive::ReadEntry(uint64_t index, std::vector<std::byte>* out) const {
+    zip_stat_t st;
+    if (zip_stat_index(archive_, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return zip_strerror(archive_);
+    zip_file_t* file = zip_fopen_index(archive_, index, 0);
+    if (!file) return zip_strerror(archive_);
+
+    constexpr size_t kScratchBytes = 64 * 1024;
+    std::vector<std::byte> scratch(out ? 1 : kScratchBytes);
+    const uint64_t size = st.size;
+    if (out) out->resize(static_cast<size_t>(size));
+    uint64_t got = 0;
     std::string error;
     while (error.empty()) {
         // The checksum is checked by the read that reaches the end, so read until it says so.
-        std::byte extra[1];
-        bool tail = got == out.size();
-        void* into = tail ? static_cast<void*>(extra) : static_cast<void*>(out.data() + got);
-        zip_uint64_t want = tail ? 1 : out.size() - got;
+        bool tail = got == size;
+        std::byte* into = scratch.data();
+        zip_uint64_t want = 1;
+        if (!tail) {
+            want = out ? size - got : std::min<uint64_t>(size - got, kScratchBytes);
+            if (out) into = out->data() + got;
+        }
         zip_int64_t n = zip_fread(file, into, want);
         if (n < 0)
             error = zip_file_strerror(file);
@@ -94,13 +97,29 @@ std::vector<std::byte> BundleArchive::ReadBytes(std::string_view entry) const {
         else if (tail)
             error = "more data than its recorded size";
         else
-            got += static_cast<size_t>(n);
+            got += static_cast<uint64_t>(n);
     }
     int closeCode = zip_fclose(file);
     if (error.empty() && closeCode != 0) error = ZipErrorText(closeCode);
-    if (error.empty() && got != out.size()) error = "less data than its recorded size";
-    if (!error.empty()) throw damaged(error);
+    if (error.empty() && got != size) error = "less data than its recorded size";
+    return error;
+}
+
+std::vector<std::byte> BundleArchive::ReadBytes(std::string_view entry) const {
+    auto at = std::find(entries_.begin(), entries_.end(), entry);
+    if (at == entries_.end()) throw BundleError(fmt::format("bundle '{}' has no entry '{}'", path_.string(), entry));
+    std::vector<std::byte> out;
+    std::string error = ReadEntry(indices_[static_cast<size_t>(at - entries_.begin())], &out);
+    if (!error.empty()) throw Damaged(entry, error);
     return out;
+}
+
+void BundleArchive::Verify(const std::filesystem::path& path) {
+    auto bundle = Open(path);
+    for (size_t i = 0; i < bundle->entries_.size(); ++i) {
+        std::string error = bundle->ReadEntry(bundle->indices_[i], nullptr);
+        if (!error.empty()) throw bundle->Damaged(bundle->entries_[i], error);
+    }
 }
 
 std::string BundleArchive::ReadText(std::string_view entry) const {

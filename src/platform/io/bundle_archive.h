@@ -23,6 +23,7 @@ public:
 // A content bundle: a zip archive whose entries are assets by path ("signs/stop.json").
 // Opening checks the archive's consistency, so a truncated or damaged file does not open; an
 // entry whose data fails its checksum is an error when read, never a silently wrong asset.
+// Verify reads every entry once, for a file that is to be trusted from then on.
 // Main thread only, like everything that reads assets.
 class BundleArchive {
 public:
@@ -36,6 +37,10 @@ public:
     };
     // Opens in the next frame's completion phase.
     static std::shared_ptr<OpenRequest> OpenAsync(std::filesystem::path path);
+
+    // Opens the file and reads the data of every entry through its checksum, holding no more than
+    // a small buffer. Throws BundleError naming the file and the first entry that is damaged.
+    static void Verify(const std::filesystem::path& path);
 
     ~BundleArchive();
     BundleArchive(const BundleArchive&) = delete;
@@ -51,6 +56,10 @@ public:
 
 private:
     BundleArchive(std::filesystem::path path, zip* archive);
+    // Reads an entry to its end, into `out` (resized to the entry) or, without it, through a small
+    // buffer that is dropped. "" when the data is whole, else why it is not.
+    std::string ReadEntry(uint64_t index, std::vector<std::byte>* out) const;
+    BundleError Damaged(std::string_view entry, const std::string& why) const;
 
     std::filesystem::path path_;
     zip* archive_;

@@ -52,6 +52,7 @@ struct Transfer {
     CURL* easy = nullptr;
     FILE* file = nullptr;
     std::filesystem::path tempPath;
+    HttpClient::BodyCheck check;
     bool http = false;
     double stallSeconds = 0;
     std::string writeError;
@@ -82,12 +83,12 @@ public:
     }
 
     std::shared_ptr<HttpRequest> Download(std::shared_ptr<HttpClientCore> self, std::string url,
-                                          std::filesystem::path path) {
+                                          std::filesystem::path path, HttpClient::BodyCheck check) {
         auto request = std::make_shared<HttpRequest>();
         request->url_ = std::move(url);
         request->path_ = std::move(path);
         request->client_ = self;
-        std::string error = Start(request);
+        std::string error = Start(request, std::move(check));
         if (!error.empty()) request->Complete(std::move(error));
         return request;
     }
@@ -177,11 +178,12 @@ private:
     }
 
     // An empty text when the transfer is on its way.
-    std::string Start(const std::shared_ptr<HttpRequest>& request) {
+    std::string Start(const std::shared_ptr<HttpRequest>& request, HttpClient::BodyCheck check) {
         const auto& path = request->path_;
         if (path.filename().empty()) return fmt::format("cannot download into '{}': not a file path", path.string());
         auto t = std::make_unique<Transfer>();
         t->request = request;
+        t->check = std::move(check);
         t->stallSeconds = options_.stallSeconds > 0 ? options_.stallSeconds : 30.0;
         t->http = StartsWithIgnoreCase(request->url_, "http://") || StartsWithIgnoreCase(request->url_, "https://");
 
@@ -284,6 +286,13 @@ private:
             if (failed && error.empty())
                 error = fmt::format("cannot write '{}': {}", t.tempPath.string(), std::strerror(err));
         }
+        if (error.empty() && t.check) {
+            try {
+                error = t.check(t.tempPath);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        }
         std::error_code ec;
         if (error.empty()) {
             std::filesystem::rename(t.tempPath, r.path_, ec);
@@ -314,8 +323,8 @@ HttpClient::~HttpClient() {
     if (Engine::TryCurrent() == engine_) engine_->RemoveSystem(systemId_);
 }
 
-std::shared_ptr<HttpRequest> HttpClient::Download(std::string url, std::filesystem::path path) {
-    return core_->Download(core_, std::move(url), std::move(path));
+std::shared_ptr<HttpRequest> HttpClient::Download(std::string url, std::filesystem::path path, BodyCheck check) {
+    return core_->Download(core_, std::move(url), std::move(path), std::move(check));
 }
 
 void HttpClient::Poll() { core_->Poll(); }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,7 +21,8 @@ struct HttpOptions {
 };
 
 // One download of a URL into a file. The body goes to a temporary file beside the target and is
-// renamed into place only when the whole body arrived, so a target that exists is complete.
+// renamed into place only when the whole body arrived (and passed the caller's check), so a
+// target that exists is complete.
 // progress() is the share of the announced length received so far, 0 while the length is unknown.
 // Completes on the main thread, in the completion phase of a frame; error() is a readable text.
 class HttpRequest : public AsyncOperation {
@@ -59,8 +61,12 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
+    // Looks at a body that arrived whole, before it is moved into place: "" lets it go; any other
+    // text (or an exception) fails the download with that text, and the body is removed.
+    using BodyCheck = std::function<std::string(const std::filesystem::path& body)>;
+
     // Never throws for a failed start: the request then completes with the error.
-    std::shared_ptr<HttpRequest> Download(std::string url, std::filesystem::path path);
+    std::shared_ptr<HttpRequest> Download(std::string url, std::filesystem::path path, BodyCheck check = {});
 
     // Moves every transfer on; the engine calls it each frame.
     void Poll();

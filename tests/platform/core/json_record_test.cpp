@@ -83,7 +83,7 @@ TEST(JsonRecord, LenientReaderIgnoresUnknownKeysKeepsDefaultsAndSkipsWrongTypes)
     EXPECT_EQ(r.id, 3);
     EXPECT_TRUE(r.on);
     EXPECT_EQ(r.speed, 1.5f) << "a text where a number belongs leaves the default";
-    EXPECT_TRUE(r.list.empty()) << "a list with a wrong element leaves the default";
+    EXPECT_EQ(r.list, (std::vector<int>{1, 0})) << "a wrong element becomes a new one; the others stay";
     EXPECT_EQ(r.inner.x, 1) << "out of 32-bit range leaves the default";
     EXPECT_EQ(r.name, "none");
     EXPECT_EQ(r.hooks, 1) << "the after-read hook ran";

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace cd::app {
+
+// Runs the body of `citydrive COMMAND` so that nothing it throws ends the program: an error becomes
+// one line on standard error, "citydrive COMMAND: what went wrong", and the exit status 1.
+// Otherwise the body's own exit status. An empty command names the program alone.
+int Guarded(std::string_view command, const std::function<int()>& body);
+
+}  // namespace cd::app

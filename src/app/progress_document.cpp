@@ -1,0 +1,355 @@
+#include "app/progress_document.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+
+#include "configs/car_data.h"
+#include "configs/city_data.h"
+#include "configs/color_table.h"
+#include "configs/track_data.h"
+#include "game/game_data.h"
+#include "game/player_profile.h"
+#include "platform/core/json_fast_reader.h"
+#include "platform/core/json_reader.h"
+#include "platform/core/json_writer.h"
+#include "platform/io/preferences_store.h"
+#include "utils/configs/config_loader.h"
+#include "utils/timer.h"
+
+namespace cd::app {
+namespace {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+using Utils::Configs::ConfigLoader;
+
+// One walk over the document in its own order, so the first bad field is the one named.
+class Checker {
+public:
+    [[noreturn]] static void Bad(const std::string& path, const std::string& why) {
+        throw ProgressError(fmt::format("{}: {}", path, why));
+    }
+
+    static const Json& Object(const Json& j, const std::string& path) {
+        if (!j.is_object()) Bad(path, fmt::format("expected an object, found {}", Shown(j)));
+        return j;
+    }
+    static const Json& Array(const Json& j, const std::string& path) {
+        if (!j.is_array()) Bad(path, fmt::format("expected a list, found {}", Shown(j)));
+        return j;
+    }
+    static int Int(const Json& j, const std::string& path, int64_t min, int64_t max) {
+        bool whole = j.is_number_integer() || j.is_number_unsigned();
+        if (!whole) Bad(path, fmt::format("expected a whole number, found {}", Shown(j)));
+        if (j.is_number_unsigned() ? j.get<uint64_t>() > static_cast<uint64_t>(max)
+                                   : j.get<int64_t>() < min || j.get<int64_t>() > max)
+            Bad(path, fmt::format("{} is out of range ({} to {})", j.dump(), min, max));
+        return static_cast<int>(j.get<int64_t>());
+    }
+    static void Bool(const Json& j, const std::string& path) {
+        if (!j.is_boolean()) Bad(path, fmt::format("expected true or false, found {}", Shown(j)));
+    }
+    static const std::string& String(const Json& j, const std::string& path) {
+        if (!j.is_string()) Bad(path, fmt::format("expected a text, found {}", Shown(j)));
+        return j.get_ref<const std::string&>();
+    }
+    // Goes over an object's members in their order; a member no field takes is an error.
+    template <class Field>
+    static void Members(const Json& object, const std::string& path, std::initializer_list<const char*> known,
+                        Field&& field) {
+        for (auto& [key, value] : Object(object, path).items()) {
+            std::string at = path.empty() ? key : path + "." + key;
+            if (std::find_if(known.begin(), known.end(), [&](const char* k) { return key == k; }) == known.end())
+                Bad(at, "no such field");
+            field(key, value, at);
+        }
+    }
+    static void Required(const Json& object, const std::string& path, std::initializer_list<const char*> keys) {
+        for (const char* k : keys)
+            if (!object.contains(k)) Bad(path.empty() ? k : path + "." + k, "missing");
+    }
+
+private:
+    static std::string Shown(const Json& j) {
+        std::string text = j.dump();
+        return text.size() > 40 ? text.substr(0, 37) + "..." : text;
+    }
+};
+
+constexpr int64_t kCount = INT_MAX;  // totals, money and video counts: never negative
+
+void CheckTimer(const Json& j, const std::string& path) {
+    Checker::Members(j, path, {"startTime"}, [](const std::string&, const Json& start, const std::string& at) {
+        Checker::Members(start, at, {"str"}, [](const std::string&, const Json& str, const std::string& strAt) {
+            const std::string& text = Checker::String(str, strAt);
+            if (text.empty()) return;
+            Utils::Timer timer;
+            FromJsonValue(Json{{"startTime", {{"str", text}}}}, timer);
+            if (!timer.StartTime()) Checker::Bad(strAt, fmt::format("\"{}\" is not a date and time", text));
+        });
+    });
+}
+
+// A flag list kept at its stored length: a shorter one than the city has collectables would leave
+// the ones past its end without a flag.
+void CheckFlags(const Json& j, const std::string& path, int configured) {
+    const Json& list = Checker::Array(j, path);
+    for (size_t i = 0; i < list.size(); ++i) Checker::Bool(list[i], fmt::format("{}[{}]", path, i));
+    if (!list.empty() && list.size() < static_cast<size_t>(std::max(configured, 0)))
+        Checker::Bad(path, fmt::format("{} flags for {} collectables", list.size(), configured));
+}
+
+void CheckCity(const Json& j, const std::string& path, int key) {
+    auto data = ConfigLoader::Load<Configs::CityData>(key);
+    Checker::Members(j, path,
+                     {"id", "isAvailable", "rewardsWatched", "rewardsTimer", "mapCollected", "camsCollected",
+                      "carCollected", "moneyCollected"},
+                     [&](const std::string& field, const Json& v, const std::string& at) {
+                         if (field == "id") {
+                             if (Checker::Int(v, at, INT_MIN, INT_MAX) != key)
+                                 Checker::Bad(at, fmt::format("{} is not its key {}", v.dump(), key));
+                         } else if (field == "isAvailable") {
+                             Checker::Bool(v, at);
+                         } else if (field == "rewardsWatched") {
+                             Checker::Int(v, at, 0, kCount);
+                         } else if (field == "rewardsTimer") {
+                             CheckTimer(v, at);
+                         } else if (field == "mapCollected") {
+                             CheckFlags(v, at, data->MapCollectables());
+                         } else if (field == "camsCollected") {
+                             CheckFlags(v, at, data->CamsCount());
+                         } else if (field == "carCollected") {
+                             CheckFlags(v, at, data->CarCollectables());
+                         } else {
+                             CheckFlags(v, at, data->MoneyCollectables());
+                         }
+                     });
+}
+
+// The highest upgrade level: one less than the prices listed for it.
+int64_t MaxLevel(const std::vector<int>& prices) {
+    return std::max<int64_t>(0, static_cast<int64_t>(prices.size()) - 1);
+}
+
+void CheckCar(const Json& j, const std::string& path, int key) {
+    auto data = ConfigLoader::Load<Configs::CarData>(key);
+    Checker::Members(j, path,
+                     {"id", "isAvailable", "rewardsWatched", "rewardsTimer", "engineLevel", "gearsLevel",
+                      "suspensionLevel", "colorId"},
+                     [&](const std::string& field, const Json& v, const std::string& at) {
+                         if (field == "id") {
+                             if (Checker::Int(v, at, INT_MIN, INT_MAX) != key)
+                                 Checker::Bad(at, fmt::format("{} is not its key {}", v.dump(), key));
+                         } else if (field == "isAvailable") {
+                             Checker::Bool(v, at);
+                         } else if (field == "rewardsWatched") {
+                             Checker::Int(v, at, 0, kCount);
+                         } else if (field == "rewardsTimer") {
+                             CheckTimer(v, at);
+                         } else if (field == "engineLevel") {
+                             Checker::Int(v, at, 0, MaxLevel(data->EnginePrices()));
+                         } else if (field == "gearsLevel") {
+                             Checker::Int(v, at, 0, MaxLevel(data->TransmissionPrices()));
+                         } else if (field == "suspensionLevel") {
+                             Checker::Int(v, at, 0, MaxLevel(data->ChassisPrices()));
+                         } else {
+                             // -1: the car's default colour.
+                             const Configs::ColorTable* colors = data->GetColorTable();
+                             Checker::Int(v, at, -1, colors ? static_cast<int64_t>(colors->colors.size()) - 1 : 0);
+                         }
+                     });
+}
+
+// {"keys":[ids],"values":[records]}, position by position; every key the id of a configured T.
+template <class T>
+void CheckDictionary(const Json& j, const std::string& path, const char* what,
+                     void (*record)(const Json&, const std::string&, int)) {
+    Checker::Members(j, path, {"keys", "values"}, [](const std::string&, const Json&, const std::string&) {});
+    Checker::Required(j, path, {"keys", "values"});
+    const std::string keysAt = path + ".keys", valuesAt = path + ".values";
+    const Json& keyList = Checker::Array(j["keys"], keysAt);
+    std::vector<int> keys;
+    std::set<int> seen;
+    for (size_t i = 0; i < keyList.size(); ++i) {
+        std::string at = fmt::format("{}[{}]", keysAt, i);
+        int id = Checker::Int(keyList[i], at, INT_MIN, INT_MAX);
+        if (!ConfigLoader::Load<T>(id)) Checker::Bad(at, fmt::format("the game has no {} {}", what, id));
+        if (!seen.insert(id).second) Checker::Bad(at, fmt::format("{} {} is listed twice", what, id));
+        keys.push_back(id);
+    }
+    const Json& values = Checker::Array(j["values"], valuesAt);
+    if (values.size() != keys.size())
+        Checker::Bad(valuesAt, fmt::format("{} records for {} keys", values.size(), keys.size()));
+    for (size_t i = 0; i < values.size(); ++i) record(values[i], fmt::format("{}[{}]", valuesAt, i), keys[i]);
+}
+
+void CheckProfile(const Json& j, const std::string& path) {
+    Checker::Members(j, path, {"money", "gold", "currentCarId", "currentCityId", "cityStorage", "carStorage"},
+                     [](const std::string& field, const Json& v, const std::string& at) {
+                         if (field == "money" || field == "gold") {
+                             Checker::Int(v, at, 0, kCount);
+                         } else if (field == "currentCarId") {
+                             int id = Checker::Int(v, at, INT_MIN, INT_MAX);
+                             if (!ConfigLoader::Load<Configs::CarData>(id))
+                                 Checker::Bad(at, fmt::format("the game has no car {}", id));
+                         } else if (field == "currentCityId") {
+                             int id = Checker::Int(v, at, INT_MIN, INT_MAX);
+                             if (!ConfigLoader::Load<Configs::CityData>(id))
+                                 Checker::Bad(at, fmt::format("the game has no city {}", id));
+                         } else if (field == "cityStorage") {
+                             Checker::Members(v, at,
+                                              {"internalDict", "totalCamCollected", "totalMapCollected",
+                                               "totalCarCollected", "totalMoneyCollected"},
+                                              [](const std::string& f, const Json& w, const std::string& wAt) {
+                                                  if (f == "internalDict")
+                                                      CheckDictionary<Configs::CityData>(w, wAt, "city", &CheckCity);
+                                                  else
+                                                      Checker::Int(w, wAt, 0, kCount);
+                                              });
+                         } else {
+                             Checker::Members(v, at, {"internalDict"},
+                                              [](const std::string&, const Json& w, const std::string& wAt) {
+                                                  CheckDictionary<Configs::CarData>(w, wAt, "car", &CheckCar);
+                                              });
+                         }
+                     });
+}
+
+ProgressDocument::TrackResult CheckTrack(const Json& j, const std::string& path, std::set<int>& seen) {
+    ProgressDocument::TrackResult result;
+    Checker::Required(Checker::Object(j, path), path, {"id"});
+    Checker::Members(
+        j, path, {"id", "complete", "bestTime"}, [&](const std::string& field, const Json& v, const std::string& at) {
+            if (field == "id") {
+                result.id = Checker::Int(v, at, INT_MIN, INT_MAX);
+                if (!ConfigLoader::Load<Configs::TrackData>(result.id))
+                    Checker::Bad(at, fmt::format("the game has no track {}", result.id));
+                if (!seen.insert(result.id).second)
+                    Checker::Bad(at, fmt::format("track {} is listed twice", result.id));
+            } else if (field == "complete") {
+                result.complete = Checker::Int(v, at, 0, 1);
+            } else {
+                if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0 ||
+                    v.get<double>() > FLT_MAX)
+                    Checker::Bad(at, fmt::format("expected a number of seconds, 0 or more, found {}", v.dump()));
+                result.bestTime = static_cast<float>(v.get<double>());
+            }
+        });
+    return result;
+}
+
+}  // namespace
+
+std::vector<std::string> TrackResultKeys(const PreferencesStore& store) {
+    static const std::regex trackKey(R"(track_-?[0-9]+_(best_time|complete))");
+    std::vector<std::string> keys;
+    auto entries = Json::parse(store.Serialize()).value("entries", Json::object());
+    for (auto& [key, value] : entries.items())
+        if (std::regex_match(key, trackKey)) keys.push_back(key);
+    return keys;
+}
+
+ProgressDocument ProgressDocument::FromStore(const PreferencesStore& store) {
+    ProgressDocument doc;
+    Game::PlayerProfile profile;
+    std::string stored = store.GetString(Game::GameData::key);
+    if (!stored.empty()) {
+        try {
+            FromJsonFast(stored, profile);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(fmt::format("the stored profile does not read: {}", e.what()));
+        }
+    }
+    doc.profile = ToJson(profile);
+
+    auto tracks = ConfigLoader::LoadAll<Configs::TrackData>();
+    std::sort(tracks.begin(), tracks.end(), [](auto& a, auto& b) { return a->Id() < b->Id(); });
+    size_t keysTaken = 0;
+    for (auto& t : tracks) {
+        TrackResult r{t->Id(), {}, {}};
+        std::string complete = Configs::TrackData::CompleteKey(r.id), best = Configs::TrackData::BestTimeKey(r.id);
+        if (store.HasKey(complete)) {
+            r.complete = store.GetInt(complete);
+            ++keysTaken;
+        }
+        if (store.HasKey(best)) {
+            r.bestTime = store.GetFloat(best);
+            ++keysTaken;
+        }
+        if (r.complete || r.bestTime) doc.tracks.push_back(r);
+    }
+    doc.tracksLeftOut = static_cast<int>(TrackResultKeys(store).size() - keysTaken);
+    return doc;
+}
+
+ProgressDocument ProgressDocument::Parse(std::string_view text) {
+    Json j;
+    try {
+        j = ParseJson(text, "the file");
+    } catch (const JsonError& e) {
+        throw ProgressError(e.what());
+    }
+    ProgressDocument doc;
+    Checker::Required(Checker::Object(j, "document"), "", {"format", "version", "profile", "tracks"});
+    std::set<int> seenTracks;
+    Checker::Members(j, "", {"format", "version", "profile", "tracks"},
+                     [&](const std::string& field, const Json& v, const std::string& at) {
+                         if (field == "format") {
+                             if (Checker::String(v, at) != kFormat)
+                                 Checker::Bad(at, fmt::format("expected \"{}\"", kFormat));
+                         } else if (field == "version") {
+                             Checker::Int(v, at, kVersion, kVersion);
+                         } else if (field == "profile") {
+                             CheckProfile(v, at);
+                         } else {
+                             const Json& list = Checker::Array(v, at);
+                             for (size_t i = 0; i < list.size(); ++i)
+                                 doc.tracks.push_back(CheckTrack(list[i], fmt::format("{}[{}]", at, i), seenTracks));
+                         }
+                     });
+    // Every field has been checked; the game's own reader now takes the profile, strictly, and
+    // its writer gives the stored layout.
+    Game::PlayerProfile profile;
+    try {
+        FromJsonValue(j["profile"], profile, /*strict=*/true, "profile");
+    } catch (const JsonError& e) {
+        throw ProgressError(e.what());
+    }
+    doc.profile = ToJson(profile);
+    return doc;
+}
+
+std::string ProgressDocument::Text() const {
+    OrderedJson tracksJson = OrderedJson::array();
+    for (auto& t : tracks) {
+        OrderedJson r = {{"id", t.id}};
+        if (t.complete) r["complete"] = *t.complete;
+        if (t.bestTime) r["bestTime"] = *t.bestTime;
+        tracksJson.push_back(std::move(r));
+    }
+    OrderedJson doc = {
+        {"format", kFormat},
+        {"version", kVersion},
+        {"profile", OrderedJson::parse(profile)},  // in the stored key order
+        {"tracks", std::move(tracksJson)},
+    };
+    return doc.dump(2) + "\n";
+}
+
+void ProgressDocument::ReplaceIn(PreferencesStore& store) const {
+    for (auto& key : TrackResultKeys(store)) store.DeleteKey(key);
+    store.SetString(Game::GameData::key, profile);
+    for (auto& t : tracks) {
+        if (t.complete) store.SetInt(Configs::TrackData::CompleteKey(t.id), *t.complete);
+        if (t.bestTime) store.SetFloat(Configs::TrackData::BestTimeKey(t.id), *t.bestTime);
+    }
+}
+
+}  // namespace cd::app

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cd {
+class PreferencesStore;
+}
+
+namespace cd::app {
+
+// A document that cannot be taken; the message names the first bad field ("profile.money: ...").
+class ProgressError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A player's progress as one portable JSON document, the profile and the career results:
+//
+//   {"format":"citydrive-progress","version":1,
+//    "profile":{...the stored layout...},
+//    "tracks":[{"id":0,"complete":1,"bestTime":62.5},...]}
+//
+// Read back, every field is checked against its shape, its range and the configuration's ids
+// before anything is taken, so an import either takes the whole document or nothing.
+// Needs a running engine with the configuration.
+class ProgressDocument {
+public:
+    static constexpr const char* kFormat = "citydrive-progress";
+    static constexpr int kVersion = 1;
+
+    struct TrackResult {
+        int id = 0;
+        std::optional<int> complete;
+        std::optional<float> bestTime;
+    };
+
+    // What a store holds: its profile as the game reads it (a new one when none is stored) and the
+    // results of the configuration's tracks. Throws std::runtime_error when the stored profile
+    // does not read at all.
+    static ProgressDocument FromStore(const PreferencesStore& store);
+    // Throws ProgressError naming the first field that is not as the game writes it.
+    static ProgressDocument Parse(std::string_view text);
+
+    // The document, indented for people to read.
+    std::string Text() const;
+    // Puts the document's progress in place of the store's: the profile and every career result,
+    // also of tracks the configuration no longer has; other settings stay. Flushing is the caller's.
+    void ReplaceIn(PreferencesStore& store) const;
+
+    std::string profile;  // in the stored layout
+    std::vector<TrackResult> tracks;
+    // Results in the store for tracks the configuration no longer has; not exported.
+    int tracksLeftOut = 0;
+};
+
+// "track_<id>_best_time" and "track_<id>_complete": the career results among the store's keys.
+std::vector<std::string> TrackResultKeys(const PreferencesStore& store);
+
+}  // namespace cd::app

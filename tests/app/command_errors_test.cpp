@@ -1,0 +1,102 @@
+// Command lines that cannot work: each ends with a clear line and its exit status, never with an
+// abort, whatever the command was in the middle of.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace cd::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct BadLine {
+    std::string args;
+    int exitCode;
+    std::string says;  // in the output
+};
+
+void ExpectRefused(const std::vector<BadLine>& lines) {
+    for (const BadLine& l : lines) {
+        SCOPED_TRACE(l.args);
+        GameRun r = RunGame(l.args);
+        EXPECT_EQ(r.exitCode, l.exitCode) << r.output;
+        EXPECT_THAT(r.output, HasSubstr(l.says));
+        EXPECT_THAT(r.output, Not(HasSubstr("terminate")));
+    }
+}
+
+TEST(CommandErrors, ADataFolderThatCannotBeMadeIsNamedByEveryCommand) {
+    TempDir dir;
+    WriteFile(dir / "a-file", "in the way");
+    const std::string folders[] = {(dir / "a-file").string(), (dir / "a-file" / "below").string(), "/proc/self/x"};
+    const std::string commands[] = {"run --quiet --frames 1",
+                                    "run --quiet --free-ride 0 --frames 1",
+                                    "profile show",
+                                    "profile reset --yes",
+                                    "profile path",
+                                    "profile export " + (dir / "out.json").string(),
+                                    "profile import " + (dir / "in.json").string(),
+                                    "content load x --server http://127.0.0.1:9/"};
+    WriteFile(dir / "in.json", "{}");
+    std::vector<BadLine> lines;
+    for (auto& folder : folders)
+        for (auto& command : commands)
+            lines.push_back(
+                {command + " --data-dir " + folder, 1, "the data folder '" + folder + "' cannot be created"});
+    ExpectRefused(lines);
+    EXPECT_FALSE(fs::exists(dir / "out.json"));
+}
+
+// A copy of the game's resources with one file replaced.
+fs::path ResourcesWith(const TempDir& dir, const std::string& name, const std::string& text) {
+    fs::path copy = dir / ("resources-" + std::to_string(std::hash<std::string>()(name + text)));
+    fs::copy(SourceResourcesDir(), copy, fs::copy_options::recursive);
+    WriteFile(copy / name, text);
+    return copy;
+}
+
+TEST(CommandErrors, BrokenConfigurationAndStartUpScenesEndTheRunWithAnError) {
+    TempDir dir;
+    const std::string data = " --data-dir " + (dir / "data").string();
+    const std::string fixtures = (FixturesDir() / "resources").string();
+    auto freeRide = [&](const std::string& file, const std::string& text) {
+        return "run --quiet --free-ride 0 --frames 10 --resources " + ResourcesWith(dir, file, text).string() + data;
+    };
+    ExpectRefused({
+        {freeRide("configs/cities/city_0.json", R"({"kind": "CityData", "id": 0,)"), 1, "city_0"},
+        {freeRide("configs/cars/car_0.json", R"({"kind": "CarData", "id": "zero"})"), 1, "car_0"},
+        {freeRide("configs/cars/car_0.json", R"({"kind": "CarData", "id": 0, "colorTable": "nothing"})"), 1, "car_0"},
+        // A start-up scene that is there but does not load, as a file and as its objects.
+        {"run --quiet --frames 5 --resources " + fixtures + " --scene broken" + data, 1,
+         "'broken' could not be loaded"},
+        {"run --quiet --frames 5 --resources " + fixtures + " --scene bad_type" + data, 1,
+         "'bad_type' could not be loaded"},
+        {"run --quiet --frames 5 --resources " + ResourcesWith(dir, "scenes/0_Startup.json", "[").string() + data, 1,
+         "'0_Startup' could not be loaded"},
+    });
+}
+
+TEST(CommandErrors, DurationsOutsideAYearOrNotNumbersAreRefused) {
+    TempDir dir;
+    const std::string data = " --data-dir " + dir.path().string();
+    std::vector<BadLine> lines;
+    for (const char* seconds : {"1e300", "31536001", "-1", "nan", "inf", "-inf", "ten", "5s"})
+        lines.push_back({std::string("run --seconds='") + seconds + "'" + data, 2, "--seconds"});
+    for (const char* frames : {"99999999999999999999", "1892160001", "-3", "1.5", "1e3", "lots"})
+        lines.push_back({std::string("run --frames='") + frames + "'" + data, 2, "--frames"});
+    ExpectRefused(lines);
+    // The edges themselves are fine (checked without running them).
+    GameRun zero = RunGame("run --quiet --seconds 0" + data);
+    EXPECT_EQ(zero.exitCode, 0) << zero.output;
+    EXPECT_THAT(zero.output, HasSubstr("ran 0 frames"));
+}
+
+}  // namespace
+}  // namespace cd::test
