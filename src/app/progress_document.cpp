@@ -26,8 +26,8 @@
 namespace cd::app {
 namespace {
 
-using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
+// In the document's own order, so the first bad field is the first one met reading it.
+using Json = nlohmann::ordered_json;
 using Utils::Configs::ConfigLoader;
 
 // One walk over the document in its own order, so the first bad field is the one named.
@@ -64,11 +64,12 @@ public:
     template <class Field>
     static void Members(const Json& object, const std::string& path, std::initializer_list<const char*> known,
                         Field&& field) {
-        for (auto& [key, value] : Object(object, path).items()) {
+        for (auto it = Object(object, path).begin(); it != object.end(); ++it) {
+            const std::string& key = it.key();
             std::string at = path.empty() ? key : path + "." + key;
             if (std::find_if(known.begin(), known.end(), [&](const char* k) { return key == k; }) == known.end())
                 Bad(at, "no such field");
-            field(key, value, at);
+            field(key, it.value(), at);
         }
     }
     static void Required(const Json& object, const std::string& path, std::initializer_list<const char*> keys) {
@@ -91,7 +92,7 @@ void CheckTimer(const Json& j, const std::string& path) {
             const std::string& text = Checker::String(str, strAt);
             if (text.empty()) return;
             Utils::Timer timer;
-            FromJsonValue(Json{{"startTime", {{"str", text}}}}, timer);
+            FromJsonValue(cd::Json{{"startTime", {{"str", text}}}}, timer);
             if (!timer.StartTime()) Checker::Bad(strAt, fmt::format("\"{}\" is not a date and time", text));
         });
     });
@@ -250,7 +251,7 @@ ProgressDocument::TrackResult CheckTrack(const Json& j, const std::string& path,
 std::vector<std::string> TrackResultKeys(const PreferencesStore& store) {
     static const std::regex trackKey(R"(track_-?[0-9]+_(best_time|complete))");
     std::vector<std::string> keys;
-    auto entries = Json::parse(store.Serialize()).value("entries", Json::object());
+    auto entries = cd::Json::parse(store.Serialize()).value("entries", cd::Json::object());
     for (auto& [key, value] : entries.items())
         if (std::regex_match(key, trackKey)) keys.push_back(key);
     return keys;
@@ -292,9 +293,9 @@ ProgressDocument ProgressDocument::FromStore(const PreferencesStore& store) {
 ProgressDocument ProgressDocument::Parse(std::string_view text) {
     Json j;
     try {
-        j = ParseJson(text, "the file");
-    } catch (const JsonError& e) {
-        throw ProgressError(e.what());
+        j = Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& e) {
+        throw ProgressError(fmt::format("the file is not JSON: {}", e.what()));
     }
     ProgressDocument doc;
     Checker::Required(Checker::Object(j, "document"), "", {"format", "version", "profile", "tracks"});
@@ -318,7 +319,7 @@ ProgressDocument ProgressDocument::Parse(std::string_view text) {
     // its writer gives the stored layout.
     Game::PlayerProfile profile;
     try {
-        FromJsonValue(j["profile"], profile, /*strict=*/true, "profile");
+        FromJsonValue(cd::Json::parse(j["profile"].dump()), profile, /*strict=*/true, "profile");
     } catch (const JsonError& e) {
         throw ProgressError(e.what());
     }
@@ -327,17 +328,17 @@ ProgressDocument ProgressDocument::Parse(std::string_view text) {
 }
 
 std::string ProgressDocument::Text() const {
-    OrderedJson tracksJson = OrderedJson::array();
+    Json tracksJson = Json::array();
     for (auto& t : tracks) {
-        OrderedJson r = {{"id", t.id}};
+        Json r = {{"id", t.id}};
         if (t.complete) r["complete"] = *t.complete;
         if (t.bestTime) r["bestTime"] = *t.bestTime;
         tracksJson.push_back(std::move(r));
     }
-    OrderedJson doc = {
+    Json doc = {
         {"format", kFormat},
         {"version", kVersion},
-        {"profile", OrderedJson::parse(profile)},  // in the stored key order
+        {"profile", Json::parse(profile)},  // in the stored key order
         {"tracks", std::move(tracksJson)},
     };
     return doc.dump(2) + "\n";

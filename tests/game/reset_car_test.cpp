@@ -36,12 +36,13 @@ protected:
         reset->image = image;
         button->SetActive(true);
     }
-    GameObject* Node(glm::vec3 at, float yaw, int layer = RoadNode::kLayer) {
+    GameObject* Node(glm::vec3 at, float yaw, int layer = RoadNode::kLayer, float radius = 0.5f) {
         GameObject* go = GameObject::Create("Node");
         go->SetLayer(layer);
         go->transform()->SetPosition(at);
         go->transform()->SetEulerAngles({0, yaw, 0});
         auto* sphere = go->AddComponent<SphereCollider>();
+        sphere->SetRadius(radius);
         sphere->SetIsTrigger(true);
         go->AddComponent<RoadNode>();
         return go;
@@ -102,14 +103,13 @@ TEST_F(ResetCarTest, MovingAtThreeOrMoreClearsTheInputAndHidesIt) {
 }
 
 TEST_F(ResetCarTest, ResetPutsTheCarOnTheNearestOfSeveralRoadNodesInReach) {
-    Node({5, 0, 50}, 0);                      // 45 away: out of reach
-    Node({7, 0, 5}, 0, 0);                    // nearest of all, but not on the road layer
-    Node({5, 0, 40}, 10);                     // 35 away
-    Node({-20, 0, 5}, 20);                    // 25
-    Node({5, 0, -10}, 30);                    // 15
-    Node({35, 0, 5}, 40);                     // 30
+    Node({5, 0, 50}, 0);    // 45 away: out of reach
+    Node({7, 0, 5}, 0, 0);  // nearest of all, but not on the road layer
+    Node({5, 0, 40}, 10);   // 35 away
+    // 20 away, but its wide volume reaches to 6 from the car: the search reports it first.
+    Node({-15, 0, 5}, 20, RoadNode::kLayer, 14.0f);
     GameObject* node = Node({5, 0, 13}, 90);  // 8
-    Node({5, 0, 18}, 50);                     // 13
+    Node({5, 0, -8}, 50);                     // 13
     car->transform()->SetEulerAngles({0, 0, 180});
     Game::CarSpawner::Inited.Invoke();
     engine.Step();

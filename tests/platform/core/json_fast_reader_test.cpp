@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/core/json_writer.h"
-#include "platform/core/json_writer.h"
 
 namespace cd::test {
 namespace {
@@ -40,6 +39,8 @@ struct Record {
     std::vector<Inner> inners;
     std::optional<std::vector<int>> maybe;
     std::optional<int> opt = 3;
+    std::vector<std::optional<int>> slots;  // as a stored dictionary's lists
+    std::vector<std::optional<Inner>> records;
     Inner inner;
     template <class V>
     void Reflect(V& v) {
@@ -56,6 +57,8 @@ struct Record {
         v("inners", inners);
         v("maybe", maybe);
         v("opt", opt);
+        v("slots", slots);
+        v("records", records);
         v("inner", inner);
     }
 };
@@ -96,6 +99,9 @@ TEST(JsonFastReader, FillsRecordsAsTheLenientReaderDoes) {
         R"({"flag":1,"i":"7","byte":256,"wide":9223372036854775808,"f":"x","shade":"Dark","text":5})",
         R"({"i":2147483648,"byte":-1,"opt":"x","maybe":5,"inner":[],"inners":{}})",
         R"({"ints":[1,"2"],"flags":[true,0],"inners":[{},5],"maybe":[1.5]})",
+        // Elements that do not read, and the ones that do around them.
+        R"({"slots":[1,null,"x",2.5,4294967296,[],5],"records":[{"a":2},null,7,{"a":"x","s":"t"}]})",
+        R"({"flags":[null,true,{},false,"true"],"ints":[[],{"a":1},-1]})",
         // Integral floats are integers; other floats are not.
         R"({"i":1e3,"byte":2.0,"wide":-0.0,"opt":4.5,"ints":[1E1,2e-0]})",
         R"({"i":123456789012345678901234567890,"d":123456789012345678901234567890})",
