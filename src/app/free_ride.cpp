@@ -36,34 +36,24 @@ std::vector<int> Waiting() {
     return ids;
 }
 
-// The key of a kind in the summary.
-const char* SummaryKey(Game::CollectableType type) {
-    switch (type) {
-        case Game::CollectableType::Map:
-            return "map";
-        case Game::CollectableType::Car:
-            return "car";
-        case Game::CollectableType::Cam:
-            return "cams";
-        case Game::CollectableType::Money:
-            return "money";
-    }
-    return "?";
-}
+// A kind's key in the summary and, in words, what the banner's icon stands for.
+struct KindNames {
+    const char* key;
+    const char* words;
+};
 
-// What the banner's icon stands for, in words.
-const char* KindWords(Game::CollectableType type) {
+KindNames NamesOf(Game::CollectableType type) {
     switch (type) {
         case Game::CollectableType::Map:
-            return "map fragment";
+            return {"map", "map fragment"};
         case Game::CollectableType::Car:
-            return "car part";
+            return {"car", "car part"};
         case Game::CollectableType::Cam:
-            return "speed camera";
+            return {"cams", "speed camera"};
         case Game::CollectableType::Money:
-            return "money";
+            return {"money", "money"};
     }
-    return "?";
+    return {"?", "?"};
 }
 
 }  // namespace
@@ -133,13 +123,14 @@ void FreeRide::OnReady() {
     for (auto& [kind, ids] : waitingIds_.items()) waiting_[kind] = ids.size();
     // The banner has listened since the city loaded, so it has changed its text by the time
     // these later listeners read it.
-    collectedListener_ = Game::CollectableObject::OnCollected.SubscribeUnowned([this](Game::CollectableObject* collected) {
-        Game::CollectableType type = collected->CollectableType();
-        collected_.push_back({{"kind", SummaryKey(type)}, {"id", collected->Id()}});
-        auto& banner = Game::NotificationCams::Instance;
-        if (banner && banner->successText)
-            notifications_.push_back(fmt::format("{} {}", banner->successText->text(), KindWords(type)));
-    });
+    collectedListener_ =
+        Game::CollectableObject::OnCollected.SubscribeUnowned([this](Game::CollectableObject* collected) {
+            KindNames kind = NamesOf(collected->CollectableType());
+            collected_.push_back({{"kind", kind.key}, {"id", collected->Id()}});
+            auto& banner = Game::NotificationCams::Instance;
+            if (banner && banner->successText)
+                notifications_.push_back(fmt::format("{} {}", banner->successText->text(), kind.words));
+        });
     tooSlowListener_ = Game::SpeedCam::OnTooSlow.SubscribeUnowned([this](Game::SpeedCam*) {
         auto& banner = Game::NotificationCams::Instance;
         if (banner && banner->failText) notifications_.push_back(banner->failText->text());

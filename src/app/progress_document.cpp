@@ -107,22 +107,32 @@ void CheckFlags(const Json& j, const std::string& path, int configured) {
         Checker::Bad(path, fmt::format("{} flags for {} collectables", list.size(), configured));
 }
 
+// The fields a city and a car record share: the id, the purchase and the rewarded-video unlock.
+// False for any other field.
+bool CheckUnlockField(const std::string& field, const Json& v, const std::string& at, int key) {
+    if (field == "id") {
+        if (Checker::Int(v, at, INT_MIN, INT_MAX) != key)
+            Checker::Bad(at, fmt::format("{} is not its key {}", v.dump(), key));
+    } else if (field == "isAvailable") {
+        Checker::Bool(v, at);
+    } else if (field == "rewardsWatched") {
+        Checker::Int(v, at, 0, kCount);
+    } else if (field == "rewardsTimer") {
+        CheckTimer(v, at);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void CheckCity(const Json& j, const std::string& path, int key) {
     auto data = ConfigLoader::Load<Configs::CityData>(key);
     Checker::Members(j, path,
                      {"id", "isAvailable", "rewardsWatched", "rewardsTimer", "mapCollected", "camsCollected",
                       "carCollected", "moneyCollected"},
                      [&](const std::string& field, const Json& v, const std::string& at) {
-                         if (field == "id") {
-                             if (Checker::Int(v, at, INT_MIN, INT_MAX) != key)
-                                 Checker::Bad(at, fmt::format("{} is not its key {}", v.dump(), key));
-                         } else if (field == "isAvailable") {
-                             Checker::Bool(v, at);
-                         } else if (field == "rewardsWatched") {
-                             Checker::Int(v, at, 0, kCount);
-                         } else if (field == "rewardsTimer") {
-                             CheckTimer(v, at);
-                         } else if (field == "mapCollected") {
+                         if (CheckUnlockField(field, v, at, key)) return;
+                         if (field == "mapCollected") {
                              CheckFlags(v, at, data->MapCollectables());
                          } else if (field == "camsCollected") {
                              CheckFlags(v, at, data->CamsCount());
@@ -145,16 +155,8 @@ void CheckCar(const Json& j, const std::string& path, int key) {
                      {"id", "isAvailable", "rewardsWatched", "rewardsTimer", "engineLevel", "gearsLevel",
                       "suspensionLevel", "colorId"},
                      [&](const std::string& field, const Json& v, const std::string& at) {
-                         if (field == "id") {
-                             if (Checker::Int(v, at, INT_MIN, INT_MAX) != key)
-                                 Checker::Bad(at, fmt::format("{} is not its key {}", v.dump(), key));
-                         } else if (field == "isAvailable") {
-                             Checker::Bool(v, at);
-                         } else if (field == "rewardsWatched") {
-                             Checker::Int(v, at, 0, kCount);
-                         } else if (field == "rewardsTimer") {
-                             CheckTimer(v, at);
-                         } else if (field == "engineLevel") {
+                         if (CheckUnlockField(field, v, at, key)) return;
+                         if (field == "engineLevel") {
                              Checker::Int(v, at, 0, MaxLevel(data->EnginePrices()));
                          } else if (field == "gearsLevel") {
                              Checker::Int(v, at, 0, MaxLevel(data->TransmissionPrices()));
