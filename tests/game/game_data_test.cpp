@@ -276,6 +276,26 @@ TEST(GameDataBadInput, StoredTextsOfTheWrongShape) {
     Log::SetConsoleEnabled(true);
 }
 
+// Cars read without a colour take their new record's colour from the configuration; a broken
+// configuration must not cost the profile that is being read.
+TEST(GameDataBadInput, ABrokenConfigurationLeavesAColourUnsetAndTheProfileWhole) {
+    TempDir dir;
+    std::filesystem::copy(FixturesDir() / "progress" / "resources", dir / "resources",
+                          std::filesystem::copy_options::recursive);
+    WriteFile(dir / "resources" / "configs" / "cars" / "car_1.json", R"({"kind": "CarData", "id": )");
+    EngineOptions options;
+    options.resources = dir / "resources";
+    Engine engine(options);
+    Log::SetConsoleEnabled(false);
+    LogCapture log;
+    Preferences::SetString("Profile", R"({"money":555,"carStorage":{"internalDict":{"keys":[1],"values":[{}]}}})");
+    PlayerProfile& p = GameData::CurrentProfile();
+    EXPECT_EQ(p.Money(), 555);
+    EXPECT_THAT(ToJson(p), ::testing::EndsWith(R"("colorId":-1}]}}})"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "car 1: its colour stays unset"));
+    Log::SetConsoleEnabled(true);
+}
+
 // A store the game wrote, damaged in one place: every record that still reads is kept as it was,
 // the damaged one becomes the record a new one would be, and the next save keeps it so.
 TEST(GameDataBadInput, OneDamagedRecordOrKeyCostsNothingElse) {
