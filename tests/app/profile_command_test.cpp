@@ -400,6 +400,38 @@ TEST_F(ProgressFileTest, ADocumentWithABadFieldIsRefusedByNameAndChangesNothing)
     EXPECT_EQ(Import(file).exitCode, 0);
 }
 
+// Exporting only reads, as showing does: it works while the game runs, takes what still reads from
+// a damaged store and changes nothing. Importing writes, so it waits for a folder in use.
+TEST_F(ProgressFileTest, ExportOnlyReadsAndImportTakesTheFoldersLock) {
+    Store([](PreferencesStore& s) { s.SetString("Profile", kRich); });
+    auto file = dir / "progress.json";
+    {
+        std::string error;
+        auto lock = FolderLock::TryLock(dir.path(), error);
+        ASSERT_TRUE(lock) << error;
+        EXPECT_EQ(Export(file).exitCode, 0);
+        const std::string before = ReadFile(File());
+        Result r = Import(file);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_THAT(r.err, HasSubstr("in use"));
+        EXPECT_THAT(r.err, HasSubstr("Nothing was changed"));
+        EXPECT_EQ(ReadFile(File()), before);
+        EXPECT_TRUE(Backups().empty());
+    }
+    WriteFile(File(),
+              R"({"entries":{"Profile":{"text":"{\"money\":250}"},"SoundVolume":{"float":"loud"}},"version":1})");
+    const auto before = Contents(dir.path());
+    Result r = Export(file);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(R"("SoundVolume" is not a float)"));
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(file))["profile"]["money"], 250);
+    auto after = Contents(dir.path());
+    after.erase("progress.json");
+    auto expected = before;
+    expected.erase("progress.json");
+    EXPECT_EQ(after, expected) << "nothing set aside, nothing written";
+}
+
 TEST_F(ProgressFileTest, ADamagedStoredProfileOrAMissingFileIsNotExportedOrImported) {
     Store([](PreferencesStore& s) { s.SetString("Profile", "{\"money\":"); });
     Result r = Export(dir / "out.json");
