@@ -50,6 +50,14 @@ struct Session {
     void OpenStore(PreferencesStore::Access access = PreferencesStore::Access::ReadWrite) {
         UsePreferencesIn(dataDir, access);
     }
+    // The data folder's lock, for a command that writes; null once it has said why there is none
+    // ("Not resetting: ..." with `refusal` "Not resetting").
+    std::unique_ptr<FolderLock> Lock(const char* refusal, const char* after = "") const {
+        std::string error;
+        auto lock = FolderLock::TryLock(dataDir, error);
+        if (!lock) std::cerr << refusal << ": " << error << "." << after << "\n";
+        return lock;
+    }
 
     Engine engine;
     std::filesystem::path dataDir;
@@ -117,12 +125,8 @@ int Reset(const ProfileOptions& o) {
                   << ". Run again with --yes to do it.\n";
         return 1;
     }
-    std::string lockError;
-    auto lock = FolderLock::TryLock(s.dataDir, lockError);
-    if (!lock) {
-        std::cerr << "Not resetting: " << lockError << ".\n";
-        return 1;
-    }
+    auto lock = s.Lock("Not resetting");
+    if (!lock) return 1;
     s.OpenStore();
     if (const auto& failure = Preferences::Store().Loaded().failure; !failure.empty()) {
         std::cerr << "Not resetting: the preferences file " << s.file.string() << " " << failure << ".\n";
@@ -208,12 +212,8 @@ int Import(const ProfileOptions& o) {
         std::cerr << "Not importing " << o.file << ": " << e.what() << ". Nothing was changed.\n";
         return 1;
     }
-    std::string lockError;
-    auto lock = FolderLock::TryLock(s.dataDir, lockError);
-    if (!lock) {
-        std::cerr << "Not importing: " << lockError << ". Nothing was changed.\n";
-        return 1;
-    }
+    auto lock = s.Lock("Not importing", " Nothing was changed.");
+    if (!lock) return 1;
     // The store as it was, kept whole before anything replaces it.
     std::filesystem::path backup;
     std::error_code ec;
