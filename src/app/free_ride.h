@@ -52,7 +52,8 @@ private:
     bool drive_ = true;
     Autopilot autopilot_;
     std::vector<std::string> notifications_;
-    nlohmann::json collected_ = nlohmann::json::array();  // {"kind", "id"} per collection, in order
+    // {"kind", "id"} per collection, in order.
+    nlohmann::json collected_ = nlohmann::json::array();
     nlohmann::json waiting_;     // how many of each kind stood waiting when the city was ready
     nlohmann::json waitingIds_;  // and which
     SubscriptionId readyListener_ = 0;
