@@ -7,10 +7,15 @@ packages=(
   nlohmann-json3-dev libcurl4-openssl-dev libzip-dev libcpp-httplib-dev
   libglm-dev libfmt-dev libcli11-dev
   libsndfile1-dev
+  libwebsocketpp-dev libboost-dev libmsgpack-cxx-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   curl zip
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsndfile1-dev
+  nodejs redis-server
 )
+# The room server's packages come from the npm registry (scripts/room-server.sh installs them from
+# the committed lock file). Some Node.js builds carry npm inside the nodejs package; Debian's ships it apart.
+if ! command -v npm >/dev/null; then packages+=(npm); fi
 # Tools for the benchmarks and the fuzz target; the game itself does not need them.
 if [[ "${CITYDRIVE_DEV_TOOLS:-1}" == 1 ]]; then
   packages+=(rapidjson-dev libbullet-dev clang)

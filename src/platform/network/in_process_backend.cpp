@@ -1,0 +1,180 @@
+#include "platform/network/in_process_backend.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/core/app_static.h"
+#include "platform/network/room_rules.h"
+
+namespace cd {
+
+class InProcessHub {
+public:
+    struct Member {
+        int actor;
+        std::string name;
+        InProcessBackend* client;
+    };
+    struct Room {
+        std::string name;
+        RoomOptions options;
+        RoomRules rules;
+        std::vector<Member> members;
+    };
+
+    static std::shared_ptr<InProcessHub> Current() {
+        static AppStatic<std::shared_ptr<InProcessHub>> hub;
+        if (!*hub) hub = std::make_shared<InProcessHub>();
+        return *hub;
+    }
+
+    std::vector<RoomListing> Listing() const {
+        std::vector<RoomListing> out;
+        for (auto& [name, room] : rooms_)
+            if (room.options.isVisible && room.options.isOpen)
+                out.push_back({name, static_cast<int>(room.members.size()), room.options.maxPlayers});
+        return out;
+    }
+
+    void Enter(InProcessBackend& c, NetworkBackend::JoinMode mode, const std::string& name, RoomOptions options) {
+        using Mode = NetworkBackend::JoinMode;
+        Room* room = nullptr;
+        auto failed = [&](std::string why) { c.inbox_.push_back({.kind = NetEvent::Kind::JoinFailed, .text = why}); };
+        if (mode == Mode::JoinRandom) {
+            for (auto& [n, r] : rooms_)
+                if (r.options.isVisible && Joinable(r)) {
+                    room = &r;
+                    break;
+                }
+            if (!room) return failed("there is no open room to join");
+        } else {
+            auto it = rooms_.find(name);
+            if (it != rooms_.end()) {
+                if (mode == Mode::Create) return failed("a room named '" + name + "' exists already");
+                room = &it->second;
+            } else if (mode == Mode::Join) {
+                return failed("there is no room named '" + name + "'");
+            }
+        }
+        if (!room) {
+            if (name.empty()) return failed("a room needs a name");
+            options.maxPlayers = std::clamp(options.maxPlayers, 1, kMaxPlayersPerRoom);
+            room = &rooms_[name];
+            room->name = name;
+            room->options = options;
+        }
+        if (!room->options.isOpen) return failed("the room '" + room->name + "' is closed");
+        if (static_cast<int>(room->members.size()) >= room->options.maxPlayers)
+            return failed("the room '" + room->name + "' is full");
+
+        NetPlayer player = room->rules.Join(CleanNickName(c.nickName_));
+        room->members.push_back({player.actor, player.name, &c});
+        c.room_ = room->name;
+        c.actor_ = player.actor;
+        NetEvent joined{.kind = NetEvent::Kind::Joined};
+        joined.welcome = room->rules.Welcome(room->name, player.actor, room->options.maxPlayers);
+        c.inbox_.push_back(std::move(joined));
+        for (auto& m : room->members)
+            if (m.client != &c) m.client->inbox_.push_back({.kind = NetEvent::Kind::PlayerEntered, .player = player});
+    }
+
+    void Leave(InProcessBackend& c) {
+        auto it = rooms_.find(c.room_);
+        c.room_.clear();
+        if (it == rooms_.end()) return;
+        Room& room = it->second;
+        std::erase_if(room.members, [&](const Member& m) { return m.client == &c; });
+        std::vector<NetEvent> out = room.rules.Leave(c.actor_);
+        c.actor_ = 0;
+        if (room.members.empty()) {
+            rooms_.erase(it);
+        } else {
+            for (auto& m : room.members) m.client->inbox_.insert(m.client->inbox_.end(), out.begin(), out.end());
+        }
+        c.inbox_.push_back({.kind = NetEvent::Kind::Left});
+    }
+
+    void Send(InProcessBackend& c, const NetRequest& request) {
+        auto it = rooms_.find(c.room_);
+        if (it == rooms_.end()) return;
+        Room& room = it->second;
+        std::optional<NetEvent> relayed = room.rules.Check(c.actor_, request);
+        if (!relayed) {
+            ++dropped_;
+            return;
+        }
+        // A pose goes to the others; what changes the room goes to everybody, its sender too, so
+        // every client sees the room's changes in one order.
+        bool toSender = relayed->kind != NetEvent::Kind::Pose;
+        for (auto& m : room.members)
+            if (toSender || m.client != &c) m.client->inbox_.push_back(*relayed);
+    }
+
+    int dropped() const { return dropped_; }
+
+private:
+    static bool Joinable(const Room& r) {
+        return r.options.isOpen && static_cast<int>(r.members.size()) < r.options.maxPlayers;
+    }
+
+    std::map<std::string, Room> rooms_;
+    int dropped_ = 0;
+};
+
+InProcessBackend::InProcessBackend() : hub_(InProcessHub::Current()) {}
+
+InProcessBackend::~InProcessBackend() {
+    if (!room_.empty()) hub_->Leave(*this);
+}
+
+void InProcessBackend::Connect() {
+    if (connected_) return;
+    connected_ = true;
+    listingSent_ = false;
+    inbox_.push_back({.kind = NetEvent::Kind::Connected});
+}
+
+void InProcessBackend::Disconnect() {
+    if (!room_.empty()) hub_->Leave(*this);
+    if (!connected_) return;
+    connected_ = false;
+    inbox_.push_back({.kind = NetEvent::Kind::Disconnected});
+}
+
+void InProcessBackend::EnterRoom(JoinMode mode, const std::string& name, const RoomOptions& options) {
+    if (!connected_) {
+        inbox_.push_back({.kind = NetEvent::Kind::JoinFailed, .text = "not connected"});
+        return;
+    }
+    if (!room_.empty()) hub_->Leave(*this);
+    hub_->Enter(*this, mode, name, options);
+}
+
+void InProcessBackend::LeaveRoom() {
+    if (!room_.empty()) hub_->Leave(*this);
+}
+
+void InProcessBackend::Send(const NetRequest& request) {
+    if (!room_.empty()) hub_->Send(*this, request);
+}
+
+void InProcessBackend::Poll(std::vector<NetEvent>& events) {
+    if (connected_) {
+        auto listing = hub_->Listing();
+        bool same = listingSent_ && listing.size() == lastListing_.size() &&
+                    std::equal(listing.begin(), listing.end(), lastListing_.begin(), [](auto& a, auto& b) {
+                        return a.name == b.name && a.players == b.players && a.maxPlayers == b.maxPlayers;
+                    });
+        if (!same) {
+            inbox_.push_back({.kind = NetEvent::Kind::Lobby, .rooms = listing});
+            lastListing_ = std::move(listing);
+            listingSent_ = true;
+        }
+    }
+    for (auto& e : inbox_) events.push_back(std::move(e));
+    inbox_.clear();
+}
+
+int InProcessBackend::DroppedRequests() { return InProcessHub::Current()->dropped(); }
+
+}  // namespace cd
