@@ -69,7 +69,7 @@ void NetworkClient::LeaveRoom() {
 
 int NetworkClient::Spawn(const std::string& path, const glm::vec3& position, const glm::quat& rotation,
                          bool roomObject) {
-    if (!InRoom()) return 0;
+    if (!InRoom() || !IsSafeResourcePath(path)) return 0;
     NetObject o{actor_ * kIdsPerActor + ++nextObject_, path, roomObject ? kRoomOwner : actor_, position, rotation};
     backend_->Send({.kind = NetRequest::Kind::Spawn, .object = o});
     return o.id;

@@ -113,6 +113,8 @@ public:
         const char* method = mode == Mode::Create ? "create" : mode == Mode::Join ? "join" : mode == Mode::JoinOrCreate ? "joinOrCreate" : "join";
         nlohmann::json body = {{"name", nick_}};
         if (mode != Mode::JoinRandom) body["roomName"] = name;
+        // A create of a name that is taken fails, as it does in the in-process rooms.
+        if (mode == Mode::Create) body["uniqueName"] = true;
         if (mode == Mode::Create || mode == Mode::JoinOrCreate) {
             body["visible"] = options.isVisible;
             body["open"] = options.isOpen;

@@ -1,0 +1,184 @@
+// The room type of citydrive's online play ("city"). Colyseus does the rooms, the matchmaking and
+// the seat reservation; this adds what the game needs: at most four players, a master client (the
+// oldest member, handed on when it leaves), relayed spawn/destroy/pose/load messages, room objects
+// that outlive their creator, owned objects removed with their owner, and the room's objects and
+// scene sent to a late joiner. Every message is checked (rules.js).
+"use strict";
+
+const { Room, matchMaker, Protocol, ClientState } = require("@colyseus/core");
+const { Unpackr } = require("msgpackr");
+const rules = require("./rules");
+const { stats } = require("./stats");
+
+const unpackr = new Unpackr({ useRecords: false, mapsAsObjects: true });
+
+class CityRoom extends Room {
+  async onCreate(options) {
+    const name = rules.cleanRoomName(options.roomName);
+    if (!name) throw new Error("a room needs a name");
+    if (options.uniqueName === true) {
+      // An explicit create of a name that is taken fails, as players would expect.
+      const taken = await matchMaker.query({ name: this.roomName, roomName: name });
+      if (taken.length > 0) throw new Error(`a room named '${name}' exists already`);
+    }
+    const max = Number.isInteger(options.maxPlayers) ? options.maxPlayers : rules.MAX_PLAYERS;
+    this.maxClients = Math.min(Math.max(max, 1), rules.MAX_PLAYERS);
+    this.displayName = name;
+    this.open = options.open !== false;
+    if (options.visible === false) await this.setPrivate(true);
+    await this.setMetadata({ roomName: name });
+    this.nextActor = 1;
+    this.members = new Map();  // sessionId -> { actor, name, limit, dropped }
+    this.master = 0;
+    this.objects = new Map();  // id -> { i, p, o, x, r }
+    this.scene = "";
+    this.onMessage("*", (client, type, message) => this.handle(client, type, message));
+  }
+
+  onJoin(client, options) {
+    if (!this.open && this.members.size > 0) throw new Error(`the room '${this.displayName}' is closed`);
+    const member = {
+      actor: this.nextActor++,
+      name: rules.cleanNickName(options.name),
+      limit: new rules.RateLimit(Date.now()),
+      dropped: 0,
+    };
+    this.members.set(client.sessionId, member);
+    if (this.master === 0) this.master = member.actor;
+    this.sendTo(client, "welcome", {
+      room: this.displayName,
+      actor: member.actor,
+      master: this.master,
+      max: this.maxClients,
+      scene: this.scene,
+      players: [...this.members.values()].map((m) => ({ a: m.actor, n: m.name })),
+      objects: [...this.objects.values()],
+    });
+    this.relay("entered", { a: member.actor, n: member.name }, client);
+  }
+
+  onLeave(client) {
+    const member = this.members.get(client.sessionId);
+    if (!member) return;
+    this.members.delete(client.sessionId);
+    if (member.dropped > 0) console.log(`room ${this.displayName}: player ${member.actor} left; ${member.dropped} of its messages were dropped`);
+    for (const [id, o] of this.objects) {
+      if (o.o === member.actor) {
+        this.objects.delete(id);
+        this.relay("destroyed", { i: id });
+      }
+    }
+    this.relay("left", { a: member.actor, n: member.name });
+    if (this.master === member.actor) {
+      let oldest = null;
+      for (const m of this.members.values()) if (!oldest || m.actor < oldest.actor) oldest = m;
+      this.master = oldest ? oldest.actor : 0;
+      if (oldest) this.relay("master", { a: oldest.actor, n: oldest.name });
+    }
+  }
+
+  // Room data is read here rather than by the framework, so that whatever a client sends is either
+  // one well-formed message or the end of its connection, and never reaches the process's crash
+  // handler. The join handshake and the leave go on to the framework.
+  _onMessage(client, bytes) {
+    try {
+      if (bytes.length > 0 && bytes[0] === Protocol.ROOM_DATA) {
+        if (!this.members.has(client.sessionId)) return;
+        const values = unpackr.unpackMultiple(bytes.subarray(1));
+        if (!Array.isArray(values) || values.length !== 2 || typeof values[0] !== "string") {
+          return this.cutOff(client, "malformed");
+        }
+        return this.handle(client, values[0], values[1]);
+      }
+      if (bytes.length > 0 && (bytes[0] === Protocol.JOIN_ROOM || bytes[0] === Protocol.LEAVE_ROOM)) {
+        return super._onMessage(client, bytes);
+      }
+      this.cutOff(client, "malformed");
+    } catch (e) {
+      this.cutOff(client, "malformed");
+    }
+  }
+
+  cutOff(client, why) {
+    if (client.state === ClientState.LEAVING || client.cutOff) return;
+    client.cutOff = true;
+    stats.closed.malformed++;
+    console.log(`room ${this.displayName}: closing a connection for a ${why} message`);
+    client.leave(Protocol.WS_CLOSE_WITH_ERROR, why);
+  }
+
+  handle(client, type, message) {
+    const member = this.members.get(client.sessionId);
+    if (!member) return;
+    if (!rules.isWellFormed(type, message)) return this.cutOff(client, "malformed");
+    if (!member.limit.take(Date.now())) {
+      member.dropped++;
+      stats.dropped.rate++;
+      return;
+    }
+    if (!this.apply(member, client, type, message)) {
+      member.dropped++;
+      stats.dropped.forbidden++;
+      return;
+    }
+    stats.messagesIn++;
+  }
+
+  mayControl(member, object) {
+    return object.o === 0 ? member.actor === this.master : object.o === member.actor;
+  }
+
+  apply(member, client, type, m) {
+    switch (type) {
+      case "spawn": {
+        const owner = m.o ? 0 : member.actor;
+        if (m.o && member.actor !== this.master) return false;
+        if (Math.floor(m.i / rules.IDS_PER_ACTOR) !== member.actor || m.i % rules.IDS_PER_ACTOR === 0) return false;
+        if (this.objects.has(m.i)) return false;
+        let same = 0;
+        for (const o of this.objects.values()) if (o.o === owner) same++;
+        if (same >= (owner === 0 ? rules.MAX_ROOM_OBJECTS : rules.MAX_OWNED_OBJECTS)) return false;
+        const object = { i: m.i, p: m.p, o: owner, x: m.x, r: m.r };
+        this.objects.set(m.i, object);
+        this.relay("spawned", object);
+        return true;
+      }
+      case "destroy": {
+        const object = this.objects.get(m.i);
+        if (!object || !this.mayControl(member, object)) return false;
+        this.objects.delete(m.i);
+        this.relay("destroyed", { i: m.i });
+        return true;
+      }
+      case "pose": {
+        const object = this.objects.get(m.i);
+        if (!object || !this.mayControl(member, object)) return false;
+        object.x = m.x;
+        object.r = m.r;
+        this.relay("pose", { i: m.i, x: m.x, r: m.r, v: m.v }, client);
+        return true;
+      }
+      case "load":
+        if (member.actor !== this.master) return false;
+        this.scene = m.s;
+        this.relay("load", { s: m.s });
+        return true;
+    }
+    return false;
+  }
+
+  sendTo(client, type, message) {
+    stats.messagesOut++;
+    client.send(type, message);
+  }
+
+  // To every member, or every member but one.
+  relay(type, message, except) {
+    const n = this.clients.length - (except ? 1 : 0);
+    if (n <= 0) return;
+    stats.messagesOut += n;
+    this.broadcast(type, message, except ? { except } : undefined);
+  }
+}
+
+module.exports = { CityRoom };

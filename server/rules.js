@@ -1,0 +1,87 @@
+// What the city room accepts from its clients. Everything a client sends is checked here before
+// the room acts on it or relays it to the others.
+"use strict";
+
+const IDS_PER_ACTOR = 100000;
+const MAX_PLAYERS = 4;
+const MAX_OWNED_OBJECTS = 16;
+const MAX_ROOM_OBJECTS = 32;
+const MAX_NICKNAME = 24;
+const MAX_ROOM_NAME = 32;
+// Messages a second a client may send, and the burst it may save up; the rest are dropped.
+const RATE_PER_SECOND = 40;
+const RATE_BURST = 80;
+// The largest WebSocket frame the server reads; a larger one closes that connection.
+const MAX_FRAME_BYTES = 1024;
+
+const SAFE_PATH = /^[A-Za-z0-9_]+(\/[A-Za-z0-9_]+)*$/;
+
+function isSafePath(p) {
+  return typeof p === "string" && p.length > 0 && p.length <= 64 && SAFE_PATH.test(p);
+}
+
+// Control characters (C0, DEL, C1, line and paragraph separators) dropped, at most `max` code points.
+function cleanText(text, max) {
+  if (typeof text !== "string") return "";
+  let out = "";
+  let kept = 0;
+  for (const ch of text) {
+    if (kept >= max) break;
+    const cp = ch.codePointAt(0);
+    if (cp < 0x20 || (cp >= 0x7f && cp < 0xa0) || cp === 0x2028 || cp === 0x2029) continue;
+    if (cp >= 0xd800 && cp <= 0xdfff) continue;  // a lone surrogate
+    out += ch;
+    kept++;
+  }
+  return out;
+}
+
+const cleanNickName = (name) => cleanText(name, MAX_NICKNAME);
+const cleanRoomName = (name) => cleanText(name, MAX_ROOM_NAME).trim();
+
+function isInt(v) {
+  return Number.isInteger(v) && v >= -2147483648 && v <= 2147483647;
+}
+
+function isNumbers(v, n) {
+  return Array.isArray(v) && v.length === n && v.every((x) => typeof x === "number" && Number.isFinite(x));
+}
+
+function isMap(m) {
+  return m !== null && typeof m === "object" && !Array.isArray(m) && !(m instanceof Uint8Array);
+}
+
+// The shape of each message a client may send; a message of another type or shape is malformed.
+const SHAPES = {
+  spawn: (m) => isMap(m) && isInt(m.i) && isSafePath(m.p) && typeof m.o === "boolean" && isNumbers(m.x, 3) && isNumbers(m.r, 4),
+  destroy: (m) => isMap(m) && isInt(m.i),
+  pose: (m) => isMap(m) && isInt(m.i) && isNumbers(m.x, 3) && isNumbers(m.r, 4) && isNumbers(m.v, 3),
+  load: (m) => isMap(m) && isSafePath(m.s),
+};
+
+function isWellFormed(type, message) {
+  const shape = SHAPES[type];
+  return typeof shape === "function" && shape(message);
+}
+
+// A token bucket per client: true while the client keeps to its rate.
+class RateLimit {
+  constructor(now, rate = RATE_PER_SECOND, burst = RATE_BURST) {
+    this.rate = rate;
+    this.burst = burst;
+    this.tokens = burst;
+    this.at = now;
+  }
+  take(now) {
+    this.tokens = Math.min(this.burst, this.tokens + ((now - this.at) / 1000) * this.rate);
+    this.at = now;
+    if (this.tokens < 1) return false;
+    this.tokens -= 1;
+    return true;
+  }
+}
+
+module.exports = {
+  IDS_PER_ACTOR, MAX_PLAYERS, MAX_OWNED_OBJECTS, MAX_ROOM_OBJECTS, MAX_FRAME_BYTES,
+  isSafePath, cleanNickName, cleanRoomName, isWellFormed, RateLimit,
+};

@@ -1,0 +1,12 @@
+// Counters of one server process, served as JSON on GET /stats.
+"use strict";
+
+const stats = {
+  startedAt: Date.now(),
+  messagesIn: 0,     // room messages accepted from clients
+  messagesOut: 0,    // room messages sent to clients (a relay to three counts three)
+  dropped: { rate: 0, forbidden: 0 },  // well-formed messages refused
+  closed: { malformed: 0, oversized: 0 },  // connections cut for what they sent
+};
+
+module.exports = { stats };
