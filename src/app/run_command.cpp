@@ -14,6 +14,7 @@
 #include "app/career_run.h"
 #include "app/command_guard.h"
 #include "app/free_ride.h"
+#include "app/online_play.h"
 #include "app/scripted_player.h"
 #include "game/game_data.h"
 #include "localization/localizator.h"
@@ -86,6 +87,7 @@ int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
     const double fallbackSeconds = o.durationGiven   ? kDefaultSeconds
                                    : o.freeRide >= 0 ? kFreeRideSeconds
                                    : careerRun       ? kCareerSeconds
+                                   : o.online        ? kOnlineSeconds
                                                      : kDefaultSeconds;
     Duration duration = ParseDuration(o, fallbackSeconds, eo.frameStep);
     if (!duration.error.empty()) {
@@ -132,6 +134,8 @@ int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
     if ((o.career.trackId >= 0 || o.career.all) && !(career = CareerRun::Create(o.career, std::cout, std::cerr)))
         return 2;
     if (freeRide) freeRide->SetAutopilot(o.autopilot);
+    std::unique_ptr<OnlinePlay> online;
+    if (o.online && !(online = OnlinePlay::Create(o.server, o.room, std::cerr))) return 2;
     std::unique_ptr<FrontEnd> frontEnd;
     if (makeFrontEnd && !(frontEnd = makeFrontEnd())) return 1;
 
@@ -155,6 +159,11 @@ int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
             if (!o.durationGiven && !frontEnd && career->Finished()) break;
             career->BeforeFrame();
         }
+        if (online) {
+            // A window keeps the wall clock's pace itself; headless, the run keeps it against a server.
+            online->BeforeFrame(eo.frameStep, !frontEnd);
+            if (!online->failure().empty()) break;
+        }
         engine.Step();
         // The load happens in the first frame; one that failed has said why in the log.
         if (i == 0 && (engine.loadHistory().empty() || engine.loadHistory().front() != o.scene)) {
@@ -170,6 +179,13 @@ int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
         if (frontEnd && !frontEnd->AfterFrame()) break;
     }
     frontEnd.reset();
+    if (online) {
+        online->Finish();
+        if (!online->failure().empty()) {
+            std::cerr << "online: " << online->failure() << "\n";
+            return 1;
+        }
+    }
 
     // Settings written during the run without a flush of their own reach the disk now.
     Preferences::SaveAndWait();
@@ -209,6 +225,7 @@ int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
     if (freeRide) freeRide->Report(summary, std::cout);
     if (player) player->Report(summary, std::cout);
     if (career) career->Report(summary, std::cout);
+    if (online) online->Report(summary, std::cout);
 
     if (!o.summary.empty()) {
         std::ofstream out(o.summary, std::ios::binary | std::ios::trunc);
@@ -259,6 +276,17 @@ void AddRunOptions(CLI::App* run, RunOptions& options) {
     run->add_flag("--double-reward", opts->career.doubleReward,
                   "With a career run: double each finish's reward for a rewarded video");
     for (const char* other : {"--free-ride", "--play"}) run->get_option(other)->excludes(career)->excludes(careerAll);
+    auto* online = run->add_flag("--online", opts->online,
+                                 "Once the menu is up, go through the online lobby into a room and let an autopilot "
+                                 "drive to the bonus money (60 s unless --frames or --seconds say otherwise)");
+    run->add_option("--server", opts->server,
+                    "With --online: the room server, ws://host:port (default: the in-process rooms); frames then "
+                    "run in real time")
+        ->needs(online);
+    run->add_option("--room", opts->room, "With --online: join or create the room of this name (default: join any)")
+        ->needs(online);
+    for (const char* other : {"--free-ride", "--play", "--career", "--career-all"})
+        online->excludes(run->get_option(other));
     run->add_flag("--quiet", opts->quiet, "Only warnings and errors in the log");
 }
 

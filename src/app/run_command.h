@@ -28,6 +28,9 @@ struct RunOptions {
     std::string play;   // a play script
     CareerOptions career;
     bool autopilot = true;  // the autopilot drives a free ride
+    bool online = false;
+    std::string server;  // the room server for --online; empty: the in-process rooms
+    std::string room;
     bool durationGiven = false;
     bool quiet = false;
 };

@@ -236,7 +236,67 @@ class City:
 
     # --- scene objects ------------------------------------------------------------------------
 
+    def online_scene(self):
+        """The city of online rooms: no collectables, the cars come through the network, and one
+        bonus money moves between the bonus points."""
+        desc = self.desc
+        online = desc["online"]
+        spawn = desc.get("spawn", {})
+        at = spawn.get("position", [0, 0, -10])
+        points = int(online.get("bonusPoints", 6))
+        free = [p for seg in self.segments() for p in self.segment_slots(seg)]
+        if points > len(free):
+            raise CityError(f"{points} bonus points need as many places on the roads; the grid has {len(free)}")
+        chosen = [free[(i * len(free)) // points + len(free) // (2 * points)] for i in range(points)] if points else []
+        traffic = desc.get("traffic")
+        objects = [
+            {
+                "name": "Main Camera",
+                "tag": "MainCamera",
+                "position": vec(at[0], at[1] + 2.5, at[2] - 6),
+                "components": [
+                    {"type": "Camera", "fieldOfView": 60, "farClipPlane": 1500},
+                    {"type": "ChaseCamera", "distance": 6, "height": 2.5, "lookAtHeight": 1, "followSharpness": 8},
+                ],
+            },
+            {"name": "SpawnPoint", "position": vec(*at), "rotation": vec(0, spawn.get("heading", 0), 0)},
+            {"name": "OnlineCarSpawner", "components": [
+                {"type": "OnlineCarSpawner", "reconnectIfFails": True, "spawnPoint": "SpawnPoint"}]},
+            {"name": "BonusManager", "components": [
+                {"type": "MultiplayerBonusManager", "pointsContainer": "BonusPoints",
+                 "objToDestroy": ["OfflineOnly"] if traffic else [], "bonusMoneyPath": "Online/BonusMoney"}]},
+            {"name": "BonusPoints", "children": [
+                {"name": f"Point_{i:02d}", "position": vec(x, 0, z)} for i, (x, z, _dx, _dz) in enumerate(chosen)]},
+            {
+                "name": "Interface",
+                "components": [
+                    {"type": "Spawner", "VehicleCanvas": "VehicleCanvas", "GameUI": "GameUI", "TrackUI": "TrackUI"}
+                ],
+            },
+            {"name": "MobileControlsSpawner", "components": [{"type": "MobileControlsSpawner", "controlsTemplate": "MobileControls"}]},
+            {"name": "PlayerMarker", "components": [{"type": "Follower", "offset": [0, 60, 0]}]},
+            self.roads(),
+        ]
+        if traffic:
+            # Traffic is local to each device: in a room the players would each see other cars.
+            objects.append({"name": "OfflineOnly", "components": [{
+                "type": "TrafficSpawner",
+                "carTemplates": traffic["templates"],
+                "pedestrianTemplates": traffic.get("pedestrianTemplates", ["pedestrian"]),
+                "carCount": int(traffic["cars"]),
+                "pedestrianCount": int(traffic.get("pedestrians", 0)),
+                "roadRoot": "Roads/Loop",
+            }]})
+        objects.append(self.props())
+        return {"objects": objects}
+
+    def segment_slots(self, seg):
+        (x, z), (dx, dz) = seg
+        return [(x + dx * t, z + dz * t, dx, dz) for t in self.slots()]
+
     def scene(self):
+        if "online" in self.desc:
+            return self.online_scene()
         desc = self.desc
         cameras, pickups = self.layout()
         spawn = desc.get("spawn", {})
@@ -632,6 +692,9 @@ def dump_template(template):
 def build(desc_path, resources):
     with open(desc_path, encoding="utf-8") as f:
         desc = json.load(f)
+    if "online" in desc:
+        # Online rooms keep no collectables, so the city needs no configuration of its own.
+        return desc["scene"], dump(City(desc, {}).scene())
     config_path = os.path.join(resources, "configs", "cities", f"city_{int(desc['cityId'])}.json")
     with open(config_path, encoding="utf-8") as f:
         config = json.load(f)

@@ -20,6 +20,7 @@ struct Service {
     std::unique_ptr<NetworkClient> client;
     std::map<int, Ref<GameObject>> copies;  // networked objects made in the loaded scenes, by id
     std::string loading;                    // the room scene being loaded here
+    std::string templateFolder;
     Engine* engine = nullptr;
     uint64_t pollId = 0;
     uint64_t sceneListener = 0;
@@ -65,6 +66,10 @@ bool SceneIsTheRoomsScene() {
 GameObject* MakeCopy(const NetObject& o) {
     Service& s = S();
     if (auto it = s.copies.find(o.id); it != s.copies.end() && it->second) return it->second.get();
+    if (!s.templateFolder.empty() && o.path.rfind(s.templateFolder, 0) != 0) {
+        Log::Warningf("Network: object {} names '{}', outside the networked templates; not made", o.id, o.path);
+        return nullptr;
+    }
     std::unique_ptr<GameObject> go;
     try {
         go = Templates::Build(o.path);
@@ -142,7 +147,7 @@ void Dispatch(const NetEvent& e) {
             Network::OnJoinedRoom.Invoke();
             break;
         case K::JoinFailed:
-            Log::Warningf("Network: cannot enter a room: {}", e.text);
+            Log::Infof("Network: cannot enter a room: {}", e.text);
             Network::OnJoinRoomFailed.Invoke(e.text);
             break;
         case K::Left:
@@ -209,6 +214,8 @@ void Network::UseServer(std::string url) {
 }
 
 const std::string& Network::serverUrl() { return S().url; }
+
+void Network::SetTemplateFolder(std::string folder) { S().templateFolder = std::move(folder); }
 
 NetworkClient& Network::Client() {
     NetworkClient& c = EnsureClient();

@@ -24,6 +24,10 @@ public:
     static void UseServer(std::string url);
     static const std::string& serverUrl();
 
+    // Copies of other players' objects are made only from templates under this folder
+    // ("Online/"): a peer names the template, and a peer is not trusted. Empty: any template.
+    static void SetTemplateFolder(std::string folder);
+
     static bool IsConnectedAndReady();
     static bool IsMasterClient();
     static bool InRoom();

@@ -1,0 +1,173 @@
+#include "app/online_play.h"
+
+#include <fmt/format.h>
+
+#include <random>
+#include <thread>
+
+#include "game/game_data.h"
+#include "online/bonus_money.h"
+#include "online/online_lobby.h"
+#include "online/online_session.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/scene_file.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/time.h"
+#include "platform/network/network.h"
+#include "platform/network/network_view.h"
+#include "platform/vehicle/network_car_sync.h"
+#include "platform/vehicle/vehicle_car.h"
+#include "platform/vehicle/vehicle_registry.h"
+#include "scene_flow/scene_loader.h"
+
+namespace cd::app {
+namespace {
+
+constexpr int kMenuFrames = 60;  // the menu has just been put up when the player turns to the lobby
+
+double RunSeconds() { return Time::realtimeSinceStartup(); }
+
+}  // namespace
+
+std::unique_ptr<OnlinePlay> OnlinePlay::Create(const std::string& server, const std::string& room,
+                                               std::ostream& error) {
+    if (!server.empty() && server.rfind("ws://", 0) != 0) {
+        error << "--server: '" << server << "' is not a room server address (ws://host:port)\n";
+        return nullptr;
+    }
+    auto play = std::unique_ptr<OnlinePlay>(new OnlinePlay(server, room));
+    Network::UseServer(server);
+    // Real players meet real rooms: names and room numbers must differ between devices.
+    if (!server.empty())
+        Random::InitState(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                          std::random_device{}());
+    Game::OnlineSession::BonusPaid.Subscribe(play.get(), [p = play.get()](int amount) {
+        ++p->pickups_;
+        p->earned_ += amount;
+        p->pickupTimes_.push_back(RunSeconds());
+    });
+    Network::OnMasterClientSwitched.Subscribe(play.get(), [p = play.get()](const NetPlayer&) { ++p->masterChanges_; });
+    Network::OnConnectFailed.Subscribe(play.get(), [p = play.get()](const std::string& why) { p->failure_ = why; });
+    Network::OnJoinRoomFailed.Subscribe(play.get(), [p = play.get()](const std::string& why) {
+        // The lobby tries again where it can; a named room that cannot be entered ends the run.
+        if (!p->room_.empty()) p->failure_ = "cannot enter the room '" + p->room_ + "': " + why;
+    });
+    return play;
+}
+
+OnlinePlay::~OnlinePlay() {
+    Game::OnlineSession::BonusPaid.Unsubscribe(this);
+    Network::OnMasterClientSwitched.Unsubscribe(this);
+    Network::OnConnectFailed.Unsubscribe(this);
+    Network::OnJoinRoomFailed.Unsubscribe(this);
+}
+
+void OnlinePlay::EnterLobby() {
+    // What the lobby window does when shown, then the player types nothing and taps connect.
+    GameObject* go = Templates::Instantiate("OnlineLobby");
+    auto* lobby = go->GetComponent<Game::OnlineLobby>();
+    lobby_ = lobby;
+    lobby->Disconnect();
+    lobby->ShowOutOfLobby();
+    Network::OnConnectedToMaster.Subscribe(this, [this] {
+        Network::OnConnectedToMaster.Unsubscribe(this);
+        if (!lobby_) return;
+        if (room_.empty())
+            lobby_->JoinRandomRoom();
+        else
+            lobby_->JoinOrCreateRoom(room_);
+        stage_ = Stage::Entering;
+    });
+    lobby->Connect();
+    stage_ = Stage::Connecting;
+}
+
+void OnlinePlay::Track() {
+    if (!Network::InRoom()) return;
+    roomName_ = Network::RoomName();
+    playersSeen_ = std::max(playersSeen_, Network::PlayerCount());
+    bool master = Network::IsMasterClient();
+    if (master && !master_) masterSince_ = RunSeconds();
+    master_ = master;
+    if (Network::PlayerCount() > 1) {
+        shared_ = true;
+        sharedMaster_ = master;
+    }
+    int monies = 0;
+    for (auto* m : SceneManager::FindObjectsOfType<Game::BonusMoney>()) monies += !m->taken();
+    bonusMoneySeen_ = std::max(bonusMoneySeen_, monies);
+    for (auto* sync : SceneManager::FindObjectsOfType<NetworkCarSync>())
+        if (!sync->IsMine()) sawOthersCar_ = true;
+}
+
+void OnlinePlay::BeforeFrame(double frameStep, bool pace) {
+    if (realTime() && pace) {
+        auto now = std::chrono::steady_clock::now();
+        if (frame_ == 0) start_ = now;
+        auto due = start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                std::chrono::duration<double>(frameStep * static_cast<double>(frame_)));
+        if (due > now) std::this_thread::sleep_until(due);
+    }
+    ++frame_;
+    Track();
+    switch (stage_) {
+        case Stage::WaitingForMenu: {
+            Scene* active = SceneManager::GetActiveScene();
+            if (active && active->name() == Game::SceneLoader::MenuScene && ++menuFrames_ >= kMenuFrames) EnterLobby();
+            break;
+        }
+        case Stage::Connecting:
+        case Stage::Entering: {
+            VehicleCar* car = VehicleRegistry::ActivePlayerVehicle();
+            auto* sync = car ? car->GetComponent<NetworkCarSync>() : nullptr;
+            if (sync && sync->IsMine()) stage_ = Stage::Driving;
+            break;
+        }
+        case Stage::Driving: {
+            auto& money = Game::BonusMoney::Instance;
+            if (money && !money->taken() && money->gameObject()->activeInHierarchy())
+                autopilot_.DriveToward(money->transform()->position());
+            else
+                VehicleRegistry::SetPlayerInput({0.0f, 1.0f, 0.0f});
+            break;
+        }
+        case Stage::Done:
+            break;
+    }
+}
+
+void OnlinePlay::Finish() {
+    Track();
+    stage_ = Stage::Done;
+    Network::OnConnectedToMaster.Unsubscribe(this);
+    Network::LeaveRoom();
+    Network::Shutdown();
+}
+
+void OnlinePlay::Report(nlohmann::json& summary, std::ostream& out) const {
+    summary["online"] = {
+        {"server", server_.empty() ? "in-process" : server_},
+        {"room", roomName_},
+        {"playersSeen", playersSeen_},
+        // The role held at the end of the play shared with others (or at the end, for a player
+        // alone): when one of two players leaves first, the other is master only afterwards.
+        {"master", shared_ ? sharedMaster_ : master_},
+        {"masterAtExit", master_},
+        {"bonusPickups", pickups_},
+        {"moneyEarned", earned_},
+        {"pickupTimes", pickupTimes_},
+        {"masterSince", masterSince_},
+        {"masterChanges", masterChanges_},
+        {"sawOtherCars", sawOthersCar_},
+        {"bonusMoneyAtOnce", bonusMoneySeen_},
+        {"nickName", Network::NickName()},
+    };
+    out << fmt::format("online: room '{}' on {}\n", roomName_, server_.empty() ? "the in-process rooms" : server_);
+    out << fmt::format("  players seen at once: {}, master at the end: {}\n", playersSeen_,
+                       (shared_ ? sharedMaster_ : master_) ? "yes" : "no");
+    out << fmt::format("  bonus money taken: {} (+{} money)\n", pickups_, earned_);
+}
+
+}  // namespace cd::app

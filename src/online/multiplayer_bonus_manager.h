@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/static_ref.h"
+
+namespace cd {
+class Transform;
+}
+
+namespace Game {
+
+// Places the room's one bonus money on the master client, on one of the bonus points: the active
+// descendants of pointsContainer in hierarchy order. In an online session it publishes itself and
+// destroys what the scene holds only for offline play (objToDestroy).
+class MultiplayerBonusManager : public cd::Component {
+public:
+    static inline cd::StaticRef<MultiplayerBonusManager> Instance;
+
+    ~MultiplayerBonusManager() override;
+
+    // Scene-configured.
+    std::vector<cd::Ref<cd::GameObject>> objToDestroy;
+    cd::Ref<cd::GameObject> pointsContainer;
+    std::string bonusMoneyPath = "Online/BonusMoney";  // the networked template
+
+    // Master client only. A first spawn places the money at a random point unless one is in the
+    // room already; a later one takes every money away and places one at another point (the same
+    // one when there is only one point). Without points it places nothing and logs a warning.
+    void Spawn(bool firstSpawn);
+    std::vector<cd::Transform*> Points() const;
+
+    void Awake() override;
+
+    template <class V>
+    void Reflect(V& v) {
+        v("objToDestroy", objToDestroy);
+        v("pointsContainer", pointsContainer);
+        v("bonusMoneyPath", bonusMoneyPath);
+    }
+};
+
+}  // namespace Game

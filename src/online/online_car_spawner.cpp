@@ -1,0 +1,116 @@
+#include "online/online_car_spawner.h"
+
+#include "game/game_data.h"
+#include "game/player.h"
+#include "online/multiplayer_bonus_manager.h"
+#include "online/online_car_list.h"
+#include "online/online_session.h"
+#include "platform/core/component_registry.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/network/network.h"
+#include "platform/vehicle/chase_camera.h"
+#include "platform/vehicle/vehicle_car.h"
+#include "platform/vehicle/vehicle_registry.h"
+#include "scene_flow/scene_loader.h"
+#include "scene_flow/session_data.h"
+
+namespace Game {
+
+OnlineCarSpawner::~OnlineCarSpawner() = default;
+
+void OnlineCarSpawner::Awake() {
+    if (!SessionData::Instance || !SessionData::Instance->Multiplayer) {
+        offline_ = true;
+        cd::Destroy(gameObject());
+        return;
+    }
+    Instance = this;
+    OnlineSession::UseNetworkedTemplates();
+}
+
+void OnlineCarSpawner::OnEnable() {
+    if (offline_) return;
+    cd::Network::OnJoinedRoom.Subscribe(this, &OnlineCarSpawner::OnJoinedRoom);
+    cd::Network::OnPlayerEnteredRoom.Subscribe(this, &OnlineCarSpawner::OnPlayersChanged);
+    cd::Network::OnPlayerLeftRoom.Subscribe(this, &OnlineCarSpawner::OnPlayersChanged);
+    cd::Network::OnConnectedToMaster.Subscribe(this, [this] {
+        // Connected from this scene: into any open room, or a new one.
+        if (connectedWithThis) cd::Network::JoinRandomRoom();
+    });
+    cd::Network::OnJoinRoomFailed.Subscribe(this, [this](const std::string&) {
+        if (connectedWithThis && !cd::Network::InRoom())
+            cd::Network::CreateRoom(OnlineSession::NewRoomName(), {});
+    });
+}
+
+void OnlineCarSpawner::OnDisable() {
+    cd::Network::OnJoinedRoom.Unsubscribe(this);
+    cd::Network::OnPlayerEnteredRoom.Unsubscribe(this);
+    cd::Network::OnPlayerLeftRoom.Unsubscribe(this);
+    cd::Network::OnConnectedToMaster.Unsubscribe(this);
+    cd::Network::OnJoinRoomFailed.Unsubscribe(this);
+}
+
+void OnlineCarSpawner::Start() {
+    if (offline_) return;
+    if (reconnectIfFails && !cd::Network::IsConnectedAndReady()) {
+        connectedWithThis = true;
+        cd::Log::Info("Connecting to server");
+        cd::Network::SetNickName(OnlineSession::DefaultName());
+        cd::Network::ConnectUsingSettings();
+    }
+    // Whoever is in the room when the scene starts gets a car, master or not.
+    if (cd::Network::IsConnectedAndReady() && cd::Network::InRoom()) Spawn();
+}
+
+void OnlineCarSpawner::OnJoinedRoom() {
+    if (!connectedWithThis) return;
+    if (menu)
+        menu->SetActive(true);
+    else
+        Spawn();
+}
+
+void OnlineCarSpawner::OnPlayersChanged(const cd::NetPlayer&) { RefreshPlayersCount(); }
+
+void OnlineCarSpawner::RefreshPlayersCount() {
+    OnlineSession::PlayersCountChanged.Invoke(cd::Network::PlayerCount(), cd::Network::MaxPlayers());
+}
+
+void OnlineCarSpawner::Spawn() {
+    glm::vec3 position(0.0f);
+    glm::quat rotation(1.0f, 0.0f, 0.0f, 0.0f);
+    cd::VehicleCar* current = cd::VehicleRegistry::ActivePlayerVehicle();
+    if (current) {
+        position = current->transform()->position();
+        rotation = current->transform()->rotation();
+    }
+    if (position == glm::vec3(0.0f) && spawnPoint) {
+        position = spawnPoint->transform()->position();
+        rotation = spawnPoint->transform()->rotation();
+    }
+    if (current) cd::Network::Destroy(current->gameObject());
+
+    std::string path = OnlineCarList::Get().PathOf(GameData::CurrentProfile().CurrentCarId());
+    cd::GameObject* car = cd::Network::Instantiate(path, position + glm::vec3(0.0f, 1.0f, 0.0f), rotation);
+    if (!car) {
+        SceneLoader::HideLoadingWindow();
+        throw std::runtime_error("OnlineCarSpawner: the networked car '" + path + "' could not be made");
+    }
+    if (auto* vehicle = car->GetComponent<cd::VehicleCar>()) {
+        cd::VehicleRegistry::RegisterPlayerVehicle(vehicle);
+        vehicle->SetCanControl(true);
+    }
+    if (auto* camera = cd::VehicleRegistry::ActivePlayerCamera()) camera->SetTarget(car->transform());
+    if (cd::VehicleCar* player = cd::VehicleRegistry::ActivePlayerVehicle())
+        player->gameObject()->AddComponent<Player>();
+    if (MultiplayerBonusManager::Instance) MultiplayerBonusManager::Instance->Spawn(true);
+    RefreshPlayersCount();
+    SceneLoader::HideLoadingWindow();
+}
+
+CD_REGISTER_COMPONENT(OnlineCarSpawner);
+
+}  // namespace Game
