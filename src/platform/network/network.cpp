@@ -133,7 +133,7 @@ void Dispatch(const NetEvent& e) {
             Network::OnConnectedToMaster.Invoke();
             break;
         case K::ConnectFailed:
-            Log::Warningf("Network: cannot connect: {}", e.text);
+            Log::Infof("Network: cannot connect: {}", e.text);
             Network::OnConnectFailed.Invoke(e.text);
             break;
         case K::Disconnected:
