@@ -71,22 +71,38 @@ int NetworkClient::Spawn(const std::string& path, const glm::vec3& position, con
                          bool roomObject) {
     if (!InRoom() || !IsSafeResourcePath(path)) return 0;
     NetObject o{actor_ * kIdsPerActor + ++nextObject_, path, roomObject ? kRoomOwner : actor_, position, rotation};
-    backend_->Send({.kind = NetRequest::Kind::Spawn, .object = o});
+    NetRequest r;
+    r.kind = NetRequest::Kind::Spawn;
+    r.object = o;
+    backend_->Send(r);
     return o.id;
 }
 
 void NetworkClient::Destroy(int id) {
-    if (InRoom()) backend_->Send({.kind = NetRequest::Kind::Destroy, .object = {.id = id}});
+    if (!InRoom()) return;
+    NetRequest r;
+    r.kind = NetRequest::Kind::Destroy;
+    r.object.id = id;
+    backend_->Send(r);
 }
 
 void NetworkClient::SendPose(const NetPose& pose) {
-    if (InRoom()) backend_->Send({.kind = NetRequest::Kind::Pose, .pose = pose});
+    if (!InRoom()) return;
+    NetRequest r;
+    r.kind = NetRequest::Kind::Pose;
+    r.pose = pose;
+    backend_->Send(r);
 }
 
 void NetworkClient::LoadScene(const std::string& scene) {
     if (!InRoom()) return;
     scene_ = scene;
-    if (IsMasterClient()) backend_->Send({.kind = NetRequest::Kind::LoadScene, .scene = scene});
+    if (!IsMasterClient()) return;
+    // Filled field by field: g++ 12 warns of an uninitialised string in the designated form.
+    NetRequest r;
+    r.kind = NetRequest::Kind::LoadScene;
+    r.scene = scene;
+    backend_->Send(r);
 }
 
 int NetworkClient::CountOfPlayers() const {
