@@ -12,7 +12,6 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
-#include "platform/core/scene_file.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
 #include "platform/network/network.h"
@@ -21,6 +20,8 @@
 #include "platform/vehicle/vehicle_car.h"
 #include "platform/vehicle/vehicle_registry.h"
 #include "scene_flow/scene_loader.h"
+#include "ui/windows/mode_selection.h"
+#include "ui/windows/window.h"
 
 namespace cd::app {
 namespace {
@@ -43,14 +44,15 @@ std::unique_ptr<OnlinePlay> OnlinePlay::Create(const std::string& server, const 
     if (!server.empty())
         Random::InitState(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                           std::random_device{}());
-    Game::OnlineSession::BonusPaid.Subscribe(play.get(), [p = play.get()](int amount) {
+    OnlinePlay* p = play.get();
+    p->Listen(Game::OnlineSession::BonusPaid, [p](int amount) {
         ++p->pickups_;
         p->earned_ += amount;
         p->pickupTimes_.push_back(RunSeconds());
     });
-    Network::OnMasterClientSwitched.Subscribe(play.get(), [p = play.get()](const NetPlayer&) { ++p->masterChanges_; });
-    Network::OnConnectFailed.Subscribe(play.get(), [p = play.get()](const std::string& why) { p->failure_ = why; });
-    Network::OnJoinRoomFailed.Subscribe(play.get(), [p = play.get()](const std::string& why) {
+    p->Listen(Network::OnMasterClientSwitched, [p](const NetPlayer&) { ++p->masterChanges_; });
+    p->Listen(Network::OnConnectFailed, [p](const std::string& why) { p->failure_ = why; });
+    p->Listen(Network::OnJoinRoomFailed, [p](const std::string& why) {
         // The lobby tries again where it can; a named room that cannot be entered ends the run.
         if (!p->room_.empty()) p->failure_ = "cannot enter the room '" + p->room_ + "': " + why;
     });
@@ -58,22 +60,28 @@ std::unique_ptr<OnlinePlay> OnlinePlay::Create(const std::string& server, const 
 }
 
 OnlinePlay::~OnlinePlay() {
-    Game::OnlineSession::BonusPaid.Unsubscribe(this);
-    Network::OnMasterClientSwitched.Unsubscribe(this);
-    Network::OnConnectFailed.Unsubscribe(this);
-    Network::OnJoinRoomFailed.Unsubscribe(this);
+    for (auto& u : unsubscribe_) u();
 }
 
 void OnlinePlay::EnterLobby() {
-    // What the lobby window does when shown, then the player types nothing and taps connect.
-    GameObject* go = Templates::Instantiate("OnlineLobby");
-    auto* lobby = go->GetComponent<Game::OnlineLobby>();
+    // The player picks online play in the mode selection; the lobby window opens (disconnected, out
+    // of the lobby), the player keeps the name it offers and taps connect.
+    auto* modes = dynamic_cast<UI::Windows::ModeSelection*>(UI::Windows::Window::GetWindow(UI::Windows::WindowType::ModeSelection));
+    if (!modes) {
+        failure_ = "the menu has no mode selection window";
+        return;
+    }
+    UI::Windows::Window::ShowWindow(UI::Windows::WindowType::ModeSelection);
+    modes->ShowMultiplayer();
+    Game::OnlineLobby* lobby = Game::OnlineLobby::Instance.get();
+    if (!lobby) {
+        failure_ = "the menu's lobby window has no lobby";
+        return;
+    }
     lobby_ = lobby;
-    lobby->Disconnect();
-    lobby->ShowOutOfLobby();
-    Network::OnConnectedToMaster.Subscribe(this, [this] {
-        Network::OnConnectedToMaster.Unsubscribe(this);
-        if (!lobby_) return;
+    Listen(Network::OnConnectedToMaster, [this] {
+        if (entered_ || !lobby_) return;
+        entered_ = true;
         if (room_.empty())
             lobby_->JoinRandomRoom();
         else
@@ -141,7 +149,6 @@ void OnlinePlay::BeforeFrame(double frameStep, bool pace) {
 void OnlinePlay::Finish() {
     Track();
     stage_ = Stage::Done;
-    Network::OnConnectedToMaster.Unsubscribe(this);
     Network::LeaveRoom();
     Network::Shutdown();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -42,11 +43,18 @@ private:
     OnlinePlay(std::string server, std::string room) : server_(std::move(server)), room_(std::move(room)) {}
     void EnterLobby();
     void Track();
+    template <class E, class F>
+    void Listen(E& event, F&& fn) {
+        auto id = event.SubscribeUnowned(std::forward<F>(fn));
+        unsubscribe_.push_back([&event, id] { event.Unsubscribe(id); });
+    }
 
     std::string server_;
     std::string room_;
+    std::vector<std::function<void()>> unsubscribe_;  // the listeners this run put on the game's events
     Stage stage_ = Stage::WaitingForMenu;
     int menuFrames_ = 0;
+    bool entered_ = false;  // asked the lobby for a room
     int64_t frame_ = 0;
     std::chrono::steady_clock::time_point start_{};
     Ref<Game::OnlineLobby> lobby_;

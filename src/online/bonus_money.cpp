@@ -11,6 +11,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/vehicle/network_car_sync.h"
+#include "ui/windows/game.h"
 
 namespace Game {
 
@@ -30,6 +31,7 @@ void BonusMoney::OnTriggerEnter(cd::Collider& other) {
             CollectableMultiplayerMoney tag;
             NotificationCams::Instance->OnCollected(&tag);
         }
+        if (UI::Windows::Game::Instance) UI::Windows::Game::Instance->UpdateStats();
         OnlineSession::BonusPaid.Invoke(CollectableObject::MultiplayerMoneyReward);
     }
     if (cd::Network::IsMasterClient()) {

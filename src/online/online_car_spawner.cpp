@@ -15,6 +15,7 @@
 #include "platform/vehicle/vehicle_registry.h"
 #include "scene_flow/scene_loader.h"
 #include "scene_flow/session_data.h"
+#include "ui/windows/game.h"
 
 namespace Game {
 
@@ -76,7 +77,8 @@ void OnlineCarSpawner::OnJoinedRoom() {
 void OnlineCarSpawner::OnPlayersChanged(const cd::NetPlayer&) { RefreshPlayersCount(); }
 
 void OnlineCarSpawner::RefreshPlayersCount() {
-    OnlineSession::PlayersCountChanged.Invoke(cd::Network::PlayerCount(), cd::Network::MaxPlayers());
+    if (UI::Windows::Game::Instance)
+        UI::Windows::Game::Instance->UpdatePlayersCountText(cd::Network::PlayerCount(), cd::Network::MaxPlayers());
 }
 
 void OnlineCarSpawner::Spawn() {

@@ -10,6 +10,7 @@
 #include "platform/network/network.h"
 #include "scene_flow/scene_loader.h"
 #include "scene_flow/session_data.h"
+#include "ui/windows/window.h"
 
 namespace Game {
 
@@ -129,7 +130,10 @@ void OnlineLobby::OnEnteredRoom() {
     cd::Network::LoadLevel(onlineScene);
 }
 
-void OnlineLobby::OnLeftRoom() { ShowPanels(false, cd::Network::IsConnectedAndReady(), false); }
+void OnlineLobby::OnLeftRoom() {
+    ShowPanels(false, cd::Network::IsConnectedAndReady(), false);
+    UI::Windows::Window::HideWindow(UI::Windows::WindowType::Multiplayer);
+}
 
 void OnlineLobby::Update() {
     if (!cd::Network::IsConnectedAndReady() || cd::Network::InRoom()) return;

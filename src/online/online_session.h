@@ -6,13 +6,11 @@
 
 namespace Game {
 
-// What online play tells the driving interface and the rest of the game: the player count of the
-// room and the bonus money this device took.
+// What online play shares: the player's name, new rooms' names, and the news of bonus money paid.
 class OnlineSession {
 public:
-    // The room's player count and size: after the local car spawned and whenever a player came or went.
-    static inline cd::StaticEvent<int, int> PlayersCountChanged;
-    // The bonus money paid this device's player, with the amount, after the profile was saved.
+    // The bonus money paid this device's player, with the amount, after the profile was saved and
+    // the in-game window refreshed.
     static inline cd::StaticEvent<int> BonusPaid;
 
     // The nickname: the stored "PlayerName", else the localised "NewPlayer", a space and a random

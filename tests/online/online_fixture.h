@@ -23,6 +23,9 @@
 #include "platform/vehicle/vehicle_registry.h"
 #include "scene_flow/scene_loader.h"
 #include "scene_flow/session_data.h"
+#include "platform/core/scene_file.h"
+#include "platform/network/network_view.h"
+#include "ui/windows/game.h"
 #include "ui/windows/loading.h"
 
 namespace cd::test {
@@ -45,18 +48,19 @@ protected:
         session = boot->AddComponent<Game::SessionData>();
         SceneManager::DontDestroyOnLoad(boot);
 
-        Game::OnlineSession::BonusPaid.Subscribe([this](int amount) { paid.push_back(amount); });
-        Game::OnlineSession::PlayersCountChanged.Subscribe([this](int n, int max) {
-            counts.push_back({n, max});
-            // Where the car stood when the spawn refreshed the count, before physics moved it.
-            if (GameObject* car = MyCar()) carWhenCounted.push_back(car->transform()->position());
-        });
+        paidListener = Game::OnlineSession::BonusPaid.SubscribeUnowned([this](int amount) { paid.push_back(amount); });
         SceneManager::RegisterScene("TestOnline", [this](Scene&) { BuildCity(); });
     }
 
-    // The online city in small: a camera, the banner, the spawn point, the bonus points and the
-    // two online components.
+    void TearDown() override {
+        Game::OnlineSession::BonusPaid.Unsubscribe(paidListener);
+        WorldTest::TearDown();
+    }
+
+    // The online city in small: a camera, the banner, the in-game window, the spawn point, the
+    // bonus points and the two online components.
     void BuildCity() {
+        Templates::Instantiate("GameUI");
         GameObject* cam = GameObject::Create("Main Camera");
         cam->SetTag(Camera::kMainCameraTag);
         cam->AddComponent<Camera>();
@@ -132,8 +136,18 @@ protected:
     UI::Windows::Loading* loading = nullptr;
     Game::SessionData* session = nullptr;
     std::vector<int> paid;
-    std::vector<std::pair<int, int>> counts;
-    std::vector<glm::vec3> carWhenCounted;
+    SubscriptionId paidListener = 0;
+
+    // The players count the in-game window shows.
+    static std::string PlayersShown() {
+        auto& game = UI::Windows::Game::Instance;
+        return game && game->players ? game->players->text() : "(no window)";
+    }
+    // Where this device's car was made: the pose the room was told.
+    static glm::vec3 MyCarMadeAt() {
+        auto* view = MyCar()->GetComponent<NetworkView>();
+        return Network::Client().objects().at(view->viewId()).position;
+    }
 };
 
 }  // namespace cd::test

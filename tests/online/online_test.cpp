@@ -31,7 +31,8 @@ TEST_F(OnlineTest, TakingTheBonusMoneyPaysFiveHundredOnceSavesShowsItAndMovesIt)
     auto* note = Game::NotificationCams::Instance.get();
     EXPECT_EQ(note->successText->text(), "+500");
     EXPECT_EQ(note->icon->sprite(), "icon_money");
-    EXPECT_THAT(paid, ElementsAre(500)) << "the in-game window hears of it once";
+    EXPECT_THAT(paid, ElementsAre(500));
+    EXPECT_EQ(UI::Windows::Game::Instance->cash->text(), "600") << "the in-game window's stats were refreshed";
 
     Game::BonusMoney* moved = TheMoney();
     ASSERT_TRUE(moved) << "still exactly one in the room";
@@ -96,35 +97,34 @@ TEST_F(OnlineTest, AnotherPlayersCarPaysNothingHereAndOnTheMasterMovesTheMoney) 
 TEST_F(OnlineTest, AJoiningPlayerGetsACarOneUnitAboveThePoseAndThePlayerCountEachSpawn) {
     auto master = Peer();
     EnterOnline();
+    engine.Step();  // the room confirms the car
     EXPECT_FALSE(Network::IsMasterClient());
     GameObject* car = MyCar();
     ASSERT_TRUE(car) << "every client in the room gets its car, not only the master";
-    ASSERT_FALSE(carWhenCounted.empty());
-    EXPECT_EQ(carWhenCounted.front(), spawnAt + glm::vec3(0, 1, 0));
+    EXPECT_EQ(MyCarMadeAt(), spawnAt + glm::vec3(0, 1, 0));
     EXPECT_TRUE(car->GetComponent<Game::Player>()) << "collectables and cameras know it";
     EXPECT_TRUE(car->GetComponent<NetworkView>()->IsMine());
     EXPECT_FALSE(loading->IsShown());
-    ASSERT_FALSE(counts.empty());
-    EXPECT_EQ(counts.back(), std::make_pair(2, 4));
+    EXPECT_EQ(PlayersShown(), "2/4");
     EXPECT_TRUE(Monies().empty()) << "only the master places the money";
 
     // A re-spawn takes the car's pose, one unit higher, and drops the old car for everybody.
     car->GetComponent<Rigidbody>()->SetPosition({40, 0, 30});
     engine.Step();
     glm::vec3 before = car->transform()->position();
-    size_t countsBefore = counts.size();
+    UI::Windows::Game::Instance->players->SetText("");
     Ref<GameObject> old = car;
     Game::OnlineCarSpawner::Instance->Spawn();
     engine.RunFrames(2);
     EXPECT_FALSE(old) << "the old car is gone";
-    EXPECT_EQ(carWhenCounted.back(), before + glm::vec3(0, 1, 0));
-    EXPECT_EQ(counts.size(), countsBefore + 1);
+    EXPECT_EQ(MyCarMadeAt(), before + glm::vec3(0, 1, 0));
+    EXPECT_EQ(PlayersShown(), "2/4") << "the re-spawn refreshed the count";
     master->Poll();
     EXPECT_EQ(master->objects().size(), 1u) << "the others see one car of this player";
 
     auto third = Peer();
     engine.RunFrames(2);
-    EXPECT_EQ(counts.back(), std::make_pair(3, 4)) << "a player entering refreshes the count";
+    EXPECT_EQ(PlayersShown(), "3/4") << "a player entering refreshes the count";
 }
 
 TEST_F(OnlineTest, TheMasterLeavingHandsOverAndTheRoomsMoneyStaysCollectable) {

@@ -11,6 +11,7 @@
 #include "platform/core/component_registry.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
+#include "platform/network/network.h"
 #include "platform/device/culture.h"
 #include "platform/services/analytics.h"
 #include "scene_flow/scene_loader.h"
@@ -131,7 +132,7 @@ void Game::Exit(cd::Button* sender) {
 }
 
 void Game::OnMenuClicked() {
-    // Leaving the room is online play's to add with its networking service.
+    if (Online()) cd::Network::LeaveRoom();
     cd::Analytics::CustomEvent(
         fmt::format("FreeRide map {}: Garage", ::Game::GameData::CurrentProfile().CurrentCityId()));
     cd::Time::SetTimeScale(1.0f);
