@@ -68,7 +68,8 @@ void ClientFrame(benchmark::State& state, const std::string& server) {
     Network::ConnectUsingSettings();
     std::vector<std::unique_ptr<NetworkClient>> peers;
     std::string room = "bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-    if (!Wait(engine, peers, [] { return Network::IsConnectedAndReady(); })) return state.SkipWithError("no connection");
+    if (!Wait(engine, peers, [] { return Network::IsConnectedAndReady(); }))
+        return state.SkipWithError("no connection");
     Network::JoinOrCreateRoom(room, {});
     if (!Wait(engine, peers, [] { return Network::InRoom(); })) return state.SkipWithError("no room");
     Network::LoadLevel("BenchCity");

@@ -66,7 +66,8 @@ OnlinePlay::~OnlinePlay() {
 void OnlinePlay::EnterLobby() {
     // The player picks online play in the mode selection; the lobby window opens (disconnected, out
     // of the lobby), the player keeps the name it offers and taps connect.
-    auto* modes = dynamic_cast<UI::Windows::ModeSelection*>(UI::Windows::Window::GetWindow(UI::Windows::WindowType::ModeSelection));
+    auto* modes = dynamic_cast<UI::Windows::ModeSelection*>(
+        UI::Windows::Window::GetWindow(UI::Windows::WindowType::ModeSelection));
     if (!modes) {
         failure_ = "the menu has no mode selection window";
         return;

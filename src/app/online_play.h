@@ -62,8 +62,8 @@ private:
     std::string failure_;
     std::string roomName_;
     int playersSeen_ = 0;
-    bool master_ = false;         // at this client's last frame in the room
-    bool sharedMaster_ = false;   // at its last frame with other players in the room
+    bool master_ = false;        // at this client's last frame in the room
+    bool sharedMaster_ = false;  // at its last frame with other players in the room
     bool shared_ = false;
     int pickups_ = 0;
     int earned_ = 0;

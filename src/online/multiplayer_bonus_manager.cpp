@@ -53,8 +53,8 @@ void MultiplayerBonusManager::Spawn(bool firstSpawn) {
     }
     for (BonusMoney* m : existing) cd::Network::Destroy(m->gameObject());
 
-    cd::GameObject* money =
-        cd::Network::InstantiateRoomObject(bonusMoneyPath, points[static_cast<size_t>(i)]->position(), glm::quat(1, 0, 0, 0));
+    cd::GameObject* money = cd::Network::InstantiateRoomObject(
+        bonusMoneyPath, points[static_cast<size_t>(i)]->position(), glm::quat(1, 0, 0, 0));
     if (!money) return;
     if (auto* b = money->GetComponent<BonusMoney>()) b->SpawnCheckpointIndex = i;
 }

@@ -41,8 +41,7 @@ void OnlineCarSpawner::OnEnable() {
         if (connectedWithThis) cd::Network::JoinRandomRoom();
     });
     cd::Network::OnJoinRoomFailed.Subscribe(this, [this](const std::string&) {
-        if (connectedWithThis && !cd::Network::InRoom())
-            cd::Network::CreateRoom(OnlineSession::NewRoomName(), {});
+        if (connectedWithThis && !cd::Network::InRoom()) cd::Network::CreateRoom(OnlineSession::NewRoomName(), {});
     });
 }
 

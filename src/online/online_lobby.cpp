@@ -138,8 +138,11 @@ void OnlineLobby::OnLeftRoom() {
 void OnlineLobby::Update() {
     if (!cd::Network::IsConnectedAndReady() || cd::Network::InRoom()) return;
     using Localization::Localizator;
-    if (totalPlayers) totalPlayers->SetText(Localizator::GetString("TotalPlayer") + ": " + std::to_string(cd::Network::CountOfPlayers()));
-    if (totalRooms) totalRooms->SetText(Localizator::GetString("TotalRooms") + ": " + std::to_string(cd::Network::CountOfRooms()));
+    if (totalPlayers)
+        totalPlayers->SetText(Localizator::GetString("TotalPlayer") + ": " +
+                              std::to_string(cd::Network::CountOfPlayers()));
+    if (totalRooms)
+        totalRooms->SetText(Localizator::GetString("TotalRooms") + ": " + std::to_string(cd::Network::CountOfRooms()));
 }
 
 CD_REGISTER_COMPONENT(OnlineLobby);

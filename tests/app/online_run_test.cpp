@@ -19,8 +19,9 @@ using nlohmann::json;
 class OnlineRun {
 public:
     OnlineRun(const TempDir& dir, const std::string& name, std::vector<std::string> args) : dir_(dir), name_(name) {
-        std::vector<std::string> argv = {GameBinary().string(), "run", "--online", "--data-dir",
-                                         (dir / ("data-" + name)).string(), "--summary", Summary().string()};
+        std::vector<std::string> argv = {
+            GameBinary().string(), "run", "--online", "--data-dir", (dir / ("data-" + name)).string(), "--summary",
+            Summary().string()};
         argv.insert(argv.end(), args.begin(), args.end());
         process_ = std::make_unique<ChildProcess>(argv, dir / (name + ".log"));
     }
@@ -52,8 +53,9 @@ std::string Stats(int port) {
     return out;
 }
 
-#define REQUIRE_NODE() \
-    if (!NodeAvailable()) GTEST_SKIP() << "node is not installed: the room server cannot run (scripts/install-deps.sh)"
+#define REQUIRE_NODE()                                                                         \
+    if (!NodeAvailable()) GTEST_SKIP() << "node is not installed: the room server cannot run " \
+                                          "(scripts/install-deps.sh)"
 
 TEST(OnlineRun, InProcessTheLonePlayerIsMasterAndTakesTheBonusMoneyAgainAndAgain) {
     TempDir dir;
@@ -77,8 +79,9 @@ TEST(OnlineRun, BadOrUnreachableServersFailWithOneClearLine) {
     GameRun unreachable = RunGame("run --online --quiet --seconds 10 --data-dir " + dir.path().string() +
                                   " --server ws://127.0.0.1:" + std::to_string(FreeLoopbackPort()));
     EXPECT_EQ(unreachable.exitCode, 1);
-    EXPECT_THAT(unreachable.output, ::testing::MatchesRegex(
-                                        "online: cannot reach the room server at ws://127\\.0\\.0\\.1:[0-9]+: [^\n]+\n"));
+    EXPECT_THAT(
+        unreachable.output,
+        ::testing::MatchesRegex("online: cannot reach the room server at ws://127\\.0\\.0\\.1:[0-9]+: [^\n]+\n"));
     GameRun scheme = RunGame("run --online --frames 1 --server http://x --data-dir " + dir.path().string());
     EXPECT_EQ(scheme.exitCode, 2);
     EXPECT_THAT(scheme.output, ::testing::HasSubstr("not a room server address"));

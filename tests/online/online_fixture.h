@@ -11,10 +11,12 @@
 #include "online/multiplayer_bonus_manager.h"
 #include "online/online_car_spawner.h"
 #include "online/online_session.h"
+#include "platform/core/scene_file.h"
 #include "platform/core/scene_manager.h"
 #include "platform/network/in_process_backend.h"
 #include "platform/network/network.h"
 #include "platform/network/network_client.h"
+#include "platform/network/network_view.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
@@ -23,8 +25,6 @@
 #include "platform/vehicle/vehicle_registry.h"
 #include "scene_flow/scene_loader.h"
 #include "scene_flow/session_data.h"
-#include "platform/core/scene_file.h"
-#include "platform/network/network_view.h"
 #include "ui/windows/game.h"
 #include "ui/windows/loading.h"
 
@@ -113,9 +113,7 @@ protected:
         VehicleCar* car = VehicleRegistry::ActivePlayerVehicle();
         return car ? car->gameObject() : nullptr;
     }
-    static std::vector<Game::BonusMoney*> Monies() {
-        return SceneManager::FindObjectsOfType<Game::BonusMoney>(true);
-    }
+    static std::vector<Game::BonusMoney*> Monies() { return SceneManager::FindObjectsOfType<Game::BonusMoney>(true); }
     static Game::BonusMoney* TheMoney() {
         auto all = Monies();
         return all.size() == 1 ? all[0] : nullptr;

@@ -213,8 +213,9 @@ Decoded DecodeServerFrame(std::string_view frame) {
                     if (msg.get().type == msgpack::type::STR) text = msg.get().as<std::string>();
                 }
                 d.kind = Decoded::Kind::Error;
-                d.error = text.empty() ? "error " + std::to_string(static_cast<long long>(Number(codeObj.get(), "code")))
-                                       : text;
+                d.error = text.empty()
+                              ? "error " + std::to_string(static_cast<long long>(Number(codeObj.get(), "code")))
+                              : text;
                 return d;
             }
             case kRoomData: {

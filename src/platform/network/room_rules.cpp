@@ -93,8 +93,8 @@ std::optional<NetEvent> RoomRules::Check(int actor, const NetRequest& r) {
             if (roomObject ? actor != master_ : o.owner != actor) return std::nullopt;
             if (o.id / kIdsPerActor != actor || o.id % kIdsPerActor == 0 || objects_.count(o.id)) return std::nullopt;
             if (!IsSafeResourcePath(o.path)) return std::nullopt;
-            size_t same = std::count_if(objects_.begin(), objects_.end(),
-                                        [&](auto& kv) { return kv.second.owner == o.owner; });
+            size_t same =
+                std::count_if(objects_.begin(), objects_.end(), [&](auto& kv) { return kv.second.owner == o.owner; });
             if (same >= (roomObject ? kMaxRoomObjects : kMaxOwnedObjects)) return std::nullopt;
             objects_[o.id] = o;
             return NetEvent{.kind = NetEvent::Kind::Spawned, .object = o};

@@ -15,8 +15,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kListingSeconds = 2.0;   // how often the lobby is listed while connected
-constexpr long kHttpTimeoutMs = 10000;    // a matchmaking call that takes longer has failed
+constexpr double kListingSeconds = 2.0;  // how often the lobby is listed while connected
+constexpr long kHttpTimeoutMs = 10000;   // a matchmaking call that takes longer has failed
 constexpr long kConnectTimeoutMs = 5000;
 constexpr double kJoinTimeoutSeconds = 10.0;  // from the seat to the room's welcome
 
@@ -87,7 +87,8 @@ public:
 
     void Connect() {
         if (!endpoint_) {
-            Push({.kind = NetEvent::Kind::ConnectFailed, .text = "not a room server address: '" + url_ + "' (ws://host:port)"});
+            Push({.kind = NetEvent::Kind::ConnectFailed,
+                  .text = "not a room server address: '" + url_ + "' (ws://host:port)"});
             return;
         }
         lobbyWanted_ = true;
@@ -110,7 +111,10 @@ public:
         using Mode = NetworkBackend::JoinMode;
         if (!connected_) return Push({.kind = NetEvent::Kind::JoinFailed, .text = "not connected"});
         CloseSocket(true);
-        const char* method = mode == Mode::Create ? "create" : mode == Mode::Join ? "join" : mode == Mode::JoinOrCreate ? "joinOrCreate" : "join";
+        const char* method = mode == Mode::Create         ? "create"
+                             : mode == Mode::Join         ? "join"
+                             : mode == Mode::JoinOrCreate ? "joinOrCreate"
+                                                          : "join";
         nlohmann::json body = {{"name", nick_}};
         if (mode != Mode::JoinRandom) body["roomName"] = name;
         // A create of a name that is taken fails, as it does in the in-process rooms.
@@ -228,7 +232,8 @@ private:
                     if (why.empty() && status != 200) why = fmt::format("HTTP status {}", status);
                     if (why.empty()) {
                         auto j = nlohmann::json::parse(text, nullptr, false);
-                        if (!j.is_array()) why = "the room listing is not a list";
+                        if (!j.is_array())
+                            why = "the room listing is not a list";
                         else
                             for (auto& r : j) {
                                 if (!r.is_object()) continue;
@@ -282,8 +287,8 @@ private:
         CloseSocket(true);
         socket_ = std::make_unique<WebSocket>();
         joined_ = false;
-        joinDeadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(kJoinTimeoutSeconds));
+        joinDeadline_ = Clock::now() +
+                        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kJoinTimeoutSeconds));
         WebSocket* s = socket_.get();
         auto current = [this, s] { return socket_.get() == s && !dropSocket_; };
         WebSocket::Handlers h;
@@ -301,7 +306,8 @@ private:
                 joined_ = false;
                 Push({.kind = NetEvent::Kind::Left, .text = why});
             } else {
-                Push({.kind = NetEvent::Kind::JoinFailed, .text = why.empty() ? "the room closed the connection" : why});
+                Push(
+                    {.kind = NetEvent::Kind::JoinFailed, .text = why.empty() ? "the room closed the connection" : why});
             }
         };
         std::string error;
@@ -321,8 +327,10 @@ private:
                 SendFrame(wire::EncodeJoinConfirm());
                 break;
             case wire::Decoded::Kind::Error:
-                if (!joined_) FailJoin(d.error);
-                else Log::Warningf("Network: the room says: {}", d.error);
+                if (!joined_)
+                    FailJoin(d.error);
+                else
+                    Log::Warningf("Network: the room says: {}", d.error);
                 break;
             case wire::Decoded::Kind::Event:
                 if (d.event.kind == NetEvent::Kind::Joined) joined_ = true;

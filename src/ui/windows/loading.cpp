@@ -31,7 +31,8 @@ void Loading::Update() {
 }
 
 std::string LoadingDotsText(int dotsCount) {
-    return Localization::Localizator::GetString("Loading") + std::string(static_cast<size_t>(std::max(0, dotsCount)), '.');
+    return Localization::Localizator::GetString("Loading") +
+           std::string(static_cast<size_t>(std::max(0, dotsCount)), '.');
 }
 
 void StepLoadingDots(float& lastDots, int& dotsCount, int dotsMaxCount, float dotsDelay) {

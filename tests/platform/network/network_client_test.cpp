@@ -1,3 +1,5 @@
+#include "platform/network/network_client.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,7 +8,6 @@
 #include <thread>
 
 #include "platform/network/in_process_backend.h"
-#include "platform/network/network_client.h"
 #include "platform/network/room_server_backend.h"
 #include "support/child_process.h"
 #include "support/test_support.h"
@@ -190,7 +191,9 @@ TEST_P(NetworkClientTest, RoomsByNameFailAsPlayersExpectAndHoldFour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, NetworkClientTest, ::testing::Values(Backend::InProcess, Backend::RoomServer),
-                         [](const auto& info) { return info.param == Backend::InProcess ? "InProcess" : "RoomServer"; });
+                         [](const auto& info) {
+                             return info.param == Backend::InProcess ? "InProcess" : "RoomServer";
+                         });
 
 TEST(RoomServerBackend, AnUnreachableServerFailsToConnectWithItsAddress) {
     NetworkClient c(std::make_unique<RoomServerBackend>("ws://127.0.0.1:" + std::to_string(FreeLoopbackPort())));
