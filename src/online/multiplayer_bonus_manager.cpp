@@ -7,6 +7,7 @@
 #include "platform/core/random.h"
 #include "platform/core/scene_manager.h"
 #include "platform/network/network.h"
+#include "race/waypoint_widget.h"
 #include "scene_flow/session_data.h"
 
 namespace Game {
@@ -23,10 +24,16 @@ void MultiplayerBonusManager::Awake() {
 std::vector<cd::Transform*> MultiplayerBonusManager::Points() const {
     std::vector<cd::Transform*> out;
     if (!pointsContainer) return out;
-    pointsContainer->Walk([&](cd::GameObject& g) {
-        if (&g != pointsContainer.get() && g.activeInHierarchy()) out.push_back(g.transform());
-    });
+    if (pointsContainer->checkpoints.empty()) pointsContainer->GetCheckPoints();
+    for (int i = 0; i < pointsContainer->Count(); ++i)
+        if (cd::Transform* t = pointsContainer->Point(i)) out.push_back(t);
     return out;
+}
+
+void MultiplayerBonusManager::Update() {
+    if (Instance.get() != this) return;
+    if (UI::WaypointWidget::Instance && BonusMoney::Instance)
+        UI::WaypointWidget::Instance->SetTarget(BonusMoney::Instance->transform());
 }
 
 void MultiplayerBonusManager::Spawn(bool firstSpawn) {

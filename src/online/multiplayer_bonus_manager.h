@@ -5,6 +5,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/static_ref.h"
+#include "race/check_points_container.h"
 
 namespace cd {
 class Transform;
@@ -12,9 +13,10 @@ class Transform;
 
 namespace Game {
 
-// Places the room's one bonus money on the master client, on one of the bonus points: the active
-// descendants of pointsContainer in hierarchy order. In an online session it publishes itself and
-// destroys what the scene holds only for offline play (objToDestroy).
+// Places the room's one bonus money on the master client, on one of the bonus points: the points of
+// pointsContainer (as the scene lists them, else its active descendants). In an online session it
+// publishes itself, destroys what the scene holds only for offline play (objToDestroy) and keeps
+// the waypoint marker on the bonus money.
 class MultiplayerBonusManager : public cd::Component {
 public:
     static inline cd::StaticRef<MultiplayerBonusManager> Instance;
@@ -23,7 +25,7 @@ public:
 
     // Scene-configured.
     std::vector<cd::Ref<cd::GameObject>> objToDestroy;
-    cd::Ref<cd::GameObject> pointsContainer;
+    cd::Ref<CheckPointsContainer> pointsContainer;
     std::string bonusMoneyPath = "Online/BonusMoney";  // the networked template
 
     // Master client only. A first spawn places the money at a random point unless one is in the
@@ -33,6 +35,7 @@ public:
     std::vector<cd::Transform*> Points() const;
 
     void Awake() override;
+    void Update() override;
 
     template <class V>
     void Reflect(V& v) {

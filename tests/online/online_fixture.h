@@ -74,12 +74,13 @@ protected:
         spawn->transform()->SetPosition(spawnAt);
         GameObject* offline = GameObject::Create("OfflineOnly");
         GameObject* points = GameObject::Create("BonusPoints");
+        auto* container = points->AddComponent<Game::CheckPointsContainer>();
         for (size_t i = 0; i < pointsAt.size(); ++i)
             GameObject::Create("Point_" + std::to_string(i), points)->transform()->SetPosition(pointsAt[i]);
         GameObject* manager = GameObject::Create("BonusManager");
         manager->SetActive(false);  // configured before it awakes, as a scene file does it
         auto* bonus = manager->AddComponent<Game::MultiplayerBonusManager>();
-        bonus->pointsContainer = points;
+        bonus->pointsContainer = container;
         bonus->objToDestroy = {offline};
         manager->SetActive(true);
         auto* spawner = GameObject::Create("OnlineCarSpawner")->AddComponent<Game::OnlineCarSpawner>();

@@ -10,6 +10,7 @@
 #include "online_fixture.h"
 #include "platform/core/scene_file.h"
 #include "platform/io/preferences.h"
+#include "race/waypoint_widget.h"
 #include "support/child_process.h"
 
 namespace cd::test {
@@ -93,6 +94,8 @@ TEST_F(OnlineLobbyTest, AfterARaceTheOnlineCityIsNoRaceAndItsLoadingWindowGoes) 
     EXPECT_FALSE(loading->IsShown());
     ASSERT_TRUE(TheMoney()) << "the master placed the bonus money on one of the city's points";
     EXPECT_FALSE(SceneManager::GetActiveScene()->Find("OfflineOnly")) << "local traffic goes online";
+    ASSERT_TRUE(UI::WaypointWidget::Instance);
+    EXPECT_EQ(UI::WaypointWidget::Instance->Target.get(), TheMoney()->gameObject()) << "the marker points at it";
 }
 
 TEST_F(OnlineLobbyTest, AServerThatCannotBeReachedEndsInTheOutOfLobbyStateWithTheReason) {

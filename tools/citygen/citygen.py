@@ -265,7 +265,9 @@ class City:
             {"name": "BonusManager", "components": [
                 {"type": "MultiplayerBonusManager", "pointsContainer": "BonusPoints",
                  "objToDestroy": ["OfflineOnly"] if traffic else [], "bonusMoneyPath": "Online/BonusMoney"}]},
-            {"name": "BonusPoints", "children": [
+            {"name": "BonusPoints", "components": [
+                {"type": "CheckPointsContainer", "checkpoints": [f"BonusPoints/Point_{i:02d}" for i in range(len(chosen))]}],
+             "children": [
                 {"name": f"Point_{i:02d}", "position": vec(x, 0, z)} for i, (x, z, _dx, _dz) in enumerate(chosen)]},
             {
                 "name": "Interface",
