@@ -30,13 +30,7 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         // The surviving loader with its loading window shown, as a city scene finds it.
-        GameObject* boot = GameObject::Create("Boot");
-        GameObject* window = GameObject::Create("LoadingWindow", boot);
-        loading = window->AddComponent<UI::Windows::Loading>();
-        loading->_canvas = window->AddComponent<Canvas>();
-        auto* loader = boot->AddComponent<Game::SceneLoader>();
-        loader->SetEnabled(false);  // it would boot the game when started
-        loader->loadingWindow = loading;
+        SurvivingBoot(loading);
         loading->Show();
 
         GameObject* cam = GameObject::Create("Main Camera");

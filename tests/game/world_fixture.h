@@ -13,7 +13,10 @@
 #include "platform/io/preferences.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/ui/canvas.h"
 #include "platform/vehicle/vehicle_car.h"
+#include "scene_flow/scene_loader.h"
+#include "ui/windows/loading.h"
 
 namespace cd::test {
 
@@ -68,6 +71,19 @@ protected:
         rb->SetVelocity(glm::normalize(along) * (kmh / 3.6f));
         rb->MovePosition(to);
         engine.Step();
+    }
+
+    // The surviving boot object as a city scene finds it: the loader (not started, as it would boot
+    // the game) with its loading window.
+    static GameObject* SurvivingBoot(UI::Windows::Loading*& loading) {
+        GameObject* boot = GameObject::Create("Boot");
+        GameObject* window = GameObject::Create("LoadingWindow", boot);
+        loading = window->AddComponent<UI::Windows::Loading>();
+        loading->_canvas = window->AddComponent<Canvas>();
+        auto* loader = boot->AddComponent<Game::SceneLoader>();
+        loader->SetEnabled(false);
+        loader->loadingWindow = loading;
+        return boot;
     }
 
     static Game::PlayerProfile& Profile() { return Game::GameData::CurrentProfile(); }

@@ -38,13 +38,7 @@ protected:
         WorldTest::SetUp();
         Network::UseServer("");
         // What survives from the start-up scene: the loader with its loading window, the session.
-        GameObject* boot = GameObject::Create("Boot");
-        GameObject* window = GameObject::Create("LoadingWindow", boot);
-        loading = window->AddComponent<UI::Windows::Loading>();
-        loading->_canvas = window->AddComponent<Canvas>();
-        auto* loader = boot->AddComponent<Game::SceneLoader>();
-        loader->SetEnabled(false);  // it would boot the game when started
-        loader->loadingWindow = loading;
+        GameObject* boot = SurvivingBoot(loading);
         session = boot->AddComponent<Game::SessionData>();
         SceneManager::DontDestroyOnLoad(boot);
 

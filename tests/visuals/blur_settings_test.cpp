@@ -92,7 +92,7 @@ TEST(ShippedBlurSettings, EveryGameSceneHasAnEntry) {
     Engine engine;
     auto asset = Resources::Load<BlurSettings>(BlurSettings::AssetName);
     ASSERT_TRUE(asset);
-    for (const char* scene : {"0_Startup", "1_Menu", "Garage", "City_0", "City_1"})
+    for (const char* scene : {"0_Startup", "1_Menu", "Garage", "City_0", "City_1", "City_Online"})
         EXPECT_TRUE(asset->GetSettings(scene)) << scene;
 }
 

@@ -236,6 +236,46 @@ class City:
 
     # --- scene objects ------------------------------------------------------------------------
 
+    def main_camera(self, at, extra=()):
+        """The player's camera: it follows the car, with the scene's bloom."""
+        return {
+            "name": "Main Camera",
+            "tag": "MainCamera",
+            "position": vec(at[0], at[1] + 2.5, at[2] - 6),
+            "components": [
+                {"type": "Camera", "fieldOfView": 60, "farClipPlane": 1500},
+                {"type": "ChaseCamera", "distance": 6, "height": 2.5, "lookAtHeight": 1, "followSharpness": 8},
+                {"type": "Bloom"},
+                {"type": "BlurSettingsLoader"},
+                *extra,
+            ],
+        }
+
+    @staticmethod
+    def traffic_spawner(traffic):
+        return {
+            "type": "TrafficSpawner",
+            "carTemplates": traffic["templates"],
+            "pedestrianTemplates": traffic.get("pedestrianTemplates", ["pedestrian"]),
+            "carCount": int(traffic["cars"]),
+            "pedestrianCount": int(traffic.get("pedestrians", 0)),
+            "roadRoot": "Roads/Loop",
+        }
+
+    @staticmethod
+    def interface():
+        """The driving interface, the touch controls and the map's player marker."""
+        return [
+            {
+                "name": "Interface",
+                "components": [
+                    {"type": "Spawner", "VehicleCanvas": "VehicleCanvas", "GameUI": "GameUI", "TrackUI": "TrackUI"}
+                ],
+            },
+            {"name": "MobileControlsSpawner", "components": [{"type": "MobileControlsSpawner", "controlsTemplate": "MobileControls"}]},
+            {"name": "PlayerMarker", "components": [{"type": "Follower", "offset": [0, 60, 0]}]},
+        ]
+
     def online_scene(self):
         """The city of online rooms: no collectables, the cars come through the network, and one
         bonus money moves between the bonus points."""
@@ -250,15 +290,7 @@ class City:
         chosen = [free[(i * len(free)) // points + len(free) // (2 * points)] for i in range(points)] if points else []
         traffic = desc.get("traffic")
         objects = [
-            {
-                "name": "Main Camera",
-                "tag": "MainCamera",
-                "position": vec(at[0], at[1] + 2.5, at[2] - 6),
-                "components": [
-                    {"type": "Camera", "fieldOfView": 60, "farClipPlane": 1500},
-                    {"type": "ChaseCamera", "distance": 6, "height": 2.5, "lookAtHeight": 1, "followSharpness": 8},
-                ],
-            },
+            self.main_camera(at),
             {"name": "SpawnPoint", "position": vec(*at), "rotation": vec(0, spawn.get("heading", 0), 0)},
             {"name": "OnlineCarSpawner", "components": [
                 {"type": "OnlineCarSpawner", "reconnectIfFails": True, "spawnPoint": "SpawnPoint"}]},
@@ -269,26 +301,12 @@ class City:
                 {"type": "CheckPointsContainer", "checkpoints": [f"BonusPoints/Point_{i:02d}" for i in range(len(chosen))]}],
              "children": [
                 {"name": f"Point_{i:02d}", "position": vec(x, 0, z)} for i, (x, z, _dx, _dz) in enumerate(chosen)]},
-            {
-                "name": "Interface",
-                "components": [
-                    {"type": "Spawner", "VehicleCanvas": "VehicleCanvas", "GameUI": "GameUI", "TrackUI": "TrackUI"}
-                ],
-            },
-            {"name": "MobileControlsSpawner", "components": [{"type": "MobileControlsSpawner", "controlsTemplate": "MobileControls"}]},
-            {"name": "PlayerMarker", "components": [{"type": "Follower", "offset": [0, 60, 0]}]},
+            *self.interface(),
             self.roads(),
         ]
         if traffic:
             # Traffic is local to each device: in a room the players would each see other cars.
-            objects.append({"name": "OfflineOnly", "components": [{
-                "type": "TrafficSpawner",
-                "carTemplates": traffic["templates"],
-                "pedestrianTemplates": traffic.get("pedestrianTemplates", ["pedestrian"]),
-                "carCount": int(traffic["cars"]),
-                "pedestrianCount": int(traffic.get("pedestrians", 0)),
-                "roadRoot": "Roads/Loop",
-            }]})
+            objects.append({"name": "OfflineOnly", "components": [self.traffic_spawner(traffic)]})
         objects.append(self.props())
         return {"objects": objects}
 
@@ -304,39 +322,14 @@ class City:
         spawn = desc.get("spawn", {})
         at = spawn.get("position", [0, 0, -10])
         objects = [
-            {
-                "name": "Main Camera",
-                "tag": "MainCamera",
-                "position": vec(at[0], at[1] + 2.5, at[2] - 6),
-                "components": [
-                    {"type": "Camera", "fieldOfView": 60, "farClipPlane": 1500},
-                    {"type": "ChaseCamera", "distance": 6, "height": 2.5, "lookAtHeight": 1, "followSharpness": 8},
-                    {"type": "Bloom"},
-                    {"type": "BlurSettingsLoader"},
-                    {
-                        "type": "TrafficSpawner",
-                        "carTemplates": desc["traffic"]["templates"],
-                        "pedestrianTemplates": desc["traffic"].get("pedestrianTemplates", ["pedestrian"]),
-                        "carCount": int(desc["traffic"]["cars"]),
-                        "pedestrianCount": int(desc["traffic"].get("pedestrians", 0)),
-                        "roadRoot": "Roads/Loop",
-                    },
-                ],
-            },
+            self.main_camera(at, [self.traffic_spawner(desc["traffic"])]),
             {
                 "name": "CarSpawner",
                 "position": vec(*at),
                 "rotation": vec(0, spawn.get("heading", 0), 0),
                 "components": [{"type": "CarSpawner"}],
             },
-            {
-                "name": "Interface",
-                "components": [
-                    {"type": "Spawner", "VehicleCanvas": "VehicleCanvas", "GameUI": "GameUI", "TrackUI": "TrackUI"}
-                ],
-            },
-            {"name": "MobileControlsSpawner", "components": [{"type": "MobileControlsSpawner", "controlsTemplate": "MobileControls"}]},
-            {"name": "PlayerMarker", "components": [{"type": "Follower", "offset": [0, 60, 0]}]},
+            *self.interface(),
             # Before the collectables: a race switches them off before they set up.
             self.missions(),
             self.roads(),
