@@ -40,6 +40,31 @@ function parseArgs(argv) {
   return o;
 }
 
+// The matchmaking reads a JSON body of join options: a few hundred bytes. A longer one is refused
+// before the framework buffers it.
+const MAX_REQUEST_BODY = 16 * 1024;
+
+function limitRequestBodies(httpServer) {
+  const handlers = httpServer.listeners("request");
+  httpServer.removeAllListeners("request");
+  httpServer.on("request", (req, res) => {
+    const refuse = () => {
+      if (!res.headersSent) {
+        res.writeHead(413, { Connection: "close" });
+        res.end();
+      }
+      req.destroy();
+    };
+    if (Number(req.headers["content-length"] || 0) > MAX_REQUEST_BODY) return refuse();
+    let received = 0;
+    req.on("data", (chunk) => {
+      received += chunk.length;
+      if (received > MAX_REQUEST_BODY) refuse();
+    });
+    for (const h of handlers) h.call(httpServer, req, res);
+  });
+}
+
 async function main() {
   const o = parseArgs(process.argv.slice(2));
   if (o.redis && o.port === 0 && !o.publicAddress) usage("--redis needs a fixed --port (or --public-address): other processes send clients there");
@@ -74,6 +99,7 @@ async function main() {
   }
   const gameServer = new Server(options);
   gameServer.define("city", CityRoom).filterBy(["roomName"]);
+  limitRequestBodies(httpServer);
   gameServer.onShutdown(() => console.log("room server: stopped"));
 
   await gameServer.listen(o.port, o.host);

@@ -106,6 +106,18 @@ test("the room server", async (t) => {
     for (const c of [a, ...more]) c.leave();
   });
 
+  await t.test("a matchmaking request with a huge body is refused and the server goes on", async () => {
+    const res = await fetch(`${server.base}/matchmake/joinOrCreate/city`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ roomName: "big", name: "x".repeat(100000) }),
+    }).catch((e) => ({ status: "closed", e }));
+    assert.ok(res.status === 413 || res.status === "closed", String(res.status));
+    const ok = await RoomClient.join(server.base, "joinOrCreate", { roomName: "small", name: "y" });
+    assert.strictEqual(ok.welcome.room, "small");
+    ok.leave();
+  });
+
   await t.test("SIGTERM stops it cleanly", async () => {
     assert.strictEqual(await server.stop(), 0);
   });

@@ -53,9 +53,10 @@ std::string Stats(int port) {
     return out;
 }
 
-#define REQUIRE_NODE()                                                                         \
-    if (!NodeAvailable()) GTEST_SKIP() << "node is not installed: the room server cannot run " \
-                                          "(scripts/install-deps.sh)"
+#define REQUIRE_NODE()                                                   \
+    if (!NodeAvailable())                                                \
+    GTEST_SKIP() << "node is not installed: the room server cannot run " \
+                    "(scripts/install-deps.sh)"
 
 TEST(OnlineRun, InProcessTheLonePlayerIsMasterAndTakesTheBonusMoneyAgainAndAgain) {
     TempDir dir;
