@@ -24,9 +24,6 @@ public:
     // Nothing is left to drive to (everything was collected or given up).
     bool Finished() const { return started_ && !current_ && NextTarget() < 0; }
 
-    // Drives toward a point, round what it runs into; for goals that are not pick-ups of the city.
-    void DriveTo(const glm::vec3& point);
-
     int reached() const { return reached_; }
     int givenUp() const { return givenUp_; }
 
@@ -44,8 +41,6 @@ private:
     // The steering toward the point; straight on while it lies inside the car's turning circle.
     float SteerToward(const glm::vec3& point) const;
     void Choose();
-    // Backs out of and drives round what stopped the car; true while it has the wheel.
-    bool AvoidObstacles();
     void GiveUp();
     // Backs out of and drives round an obstacle once the car has been stuck a moment; true while it
     // does, having set the input itself.
