@@ -37,6 +37,8 @@ namespace {
 constexpr double kFreeRideSeconds = 20 * 60;
 // A career run likewise ends when its last result is shown, or after this long.
 constexpr double kCareerSeconds = 3 * 60 * 60;
+// Online play without --frames or --seconds.
+constexpr double kOnlineSeconds = 60;
 constexpr double kDefaultSeconds = 10;
 
 // A year of game time is the longest run: more is a typing error, not a run.
