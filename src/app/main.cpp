@@ -17,7 +17,22 @@ int main(int argc, char** argv) {
     cd::app::AddPlayCommand(app);
     // Every command guards itself; this catches what a command added later might not.
     return cd::app::Guarded("", [&] {
-        CLI11_PARSE(app, argc, argv);
+        try {
+            app.parse(argc, argv);
+        } catch (const CLI::CallForHelp& e) {
+            return app.exit(e);
+        } catch (const CLI::CallForAllHelp& e) {
+            return app.exit(e);
+        } catch (const CLI::CallForVersion& e) {
+            return app.exit(e);
+        } catch (const CLI::RuntimeError& e) {
+            return e.get_exit_code();  // a command's own result, already reported
+        } catch (const CLI::ParseError& e) {
+            // A command line we cannot use is a usage error: exit 2, as every command's own checks do,
+            // rather than the parser's own code for each kind of mistake.
+            app.exit(e);
+            return 2;
+        }
         return 0;
     });
 }
