@@ -8,6 +8,7 @@ packages=(
   libglm-dev libfmt-dev libcli11-dev
   libsndfile1-dev
   libwebsocketpp-dev libboost-dev libmsgpack-cxx-dev
+  zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   curl zip
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsndfile1-dev

@@ -36,6 +36,8 @@ std::filesystem::path ResolveDataDir(const std::string& given) {
 
 std::filesystem::path PreferencesFile(const std::filesystem::path& dataDir) { return dataDir / "prefs.json"; }
 
+std::filesystem::path GhostsFolder(const std::filesystem::path& dataDir) { return dataDir / "ghosts"; }
+
 void UsePreferencesIn(const std::filesystem::path& dataDir, PreferencesStore::Access access) {
     Preferences::Use(std::make_shared<PreferencesStore>(PreferencesFile(dataDir), nullptr, access));
 }

@@ -19,6 +19,9 @@ std::filesystem::path ResolveDataDir(const std::string& given);
 // The preferences store's file in the data folder.
 std::filesystem::path PreferencesFile(const std::filesystem::path& dataDir);
 
+// The folder of the career tracks' ghosts in the data folder.
+std::filesystem::path GhostsFolder(const std::filesystem::path& dataDir);
+
 // Installs the file-backed preferences store of the data folder for this run.
 void UsePreferencesIn(const std::filesystem::path& dataDir,
                       PreferencesStore::Access access = PreferencesStore::Access::ReadWrite);

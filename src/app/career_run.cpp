@@ -10,6 +10,7 @@
 #include "configs/track_data.h"
 #include "game/car_spawner.h"
 #include "game/game_data.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/vehicle/vehicle_registry.h"
 #include "race/check_points_mode.h"
+#include "race/ghost_race.h"
 #include "race/mission_controller.h"
 #include "race/track_ui.h"
 #include "scene_flow/scene_loader.h"
@@ -47,6 +49,9 @@ std::string TextOf(const Ref<Text>& text) {
 bool Shown(const Ref<GameObject>& panel) { return panel && panel->activeInHierarchy(); }
 
 double RealNow() { return Time::realtimeSinceStartup(); }
+
+// The frame's game time, also inside a physics step (where Time::time() is the step's own).
+double FrameTime() { return Engine::Current().time().time; }
 
 std::string JoinShown(std::initializer_list<const Ref<Text>*> texts) {
     std::string out;
@@ -149,6 +154,8 @@ void CareerRun::OnReady() {
 
 void CareerRun::OnStarted() {
     startedAt_ = Time::time();
+    countingSince_.reset();
+    splitsShown_ = 0;
     moneyAtStart_ = Game::GameData::CurrentProfile().Money();
     stage_ = Stage::Running;
     TrackUI* ui = TrackUI::Instance.get();
@@ -160,9 +167,14 @@ void CareerRun::OnEnded(bool finished, bool newRecord) {
     MissionController* mission = MissionController::Instance.get();
     if (!run || !mission || !mission->trackData) return;
     Watch(true);
+    WatchSplits();
     run->result = finished ? "finished" : "failed";
     run->time = mission->trackTime;
-    run->drivenSeconds = Time::time() - startedAt_;
+    run->drivenSeconds = countingSince_ ? FrameTime() - *countingSince_ : 0.0;
+    if (Game::GhostRace* ghost = Game::GhostRace::Instance.get()) {
+        run->ghost = ghost->racing();
+        run->splits = ghost->splits();
+    }
     run->best = mission->trackData->BestTime();
     run->newRecord = newRecord;
     run->reward = Game::GameData::CurrentProfile().Money() - moneyAtStart_;
@@ -188,6 +200,13 @@ void CareerRun::Watch(bool print) {
     lastCounter_ = counter;
     run->checkpoints.push_back(counter);
     if (print) Print(fmt::format("checkpoint {}, time left {}", counter, TextOf(ui->timer)));
+}
+
+void CareerRun::WatchSplits() {
+    Game::GhostRace* ghost = Game::GhostRace::Instance.get();
+    if (!ghost) return;
+    for (; splitsShown_ < ghost->splits().size(); ++splitsShown_)
+        Print(fmt::format("split {}", Game::GhostRace::SplitText(ghost->splits()[splitsShown_])));
 }
 
 void CareerRun::Drive() {
@@ -257,7 +276,10 @@ void CareerRun::BeforeFrame() {
             }
             break;
         case Stage::Running:
+            // Between frames: the clock's first count shows after the frame that made it.
+            if (!countingSince_ && mission && mission->trackTime > 0.0f) countingSince_ = Time::time();
             Watch(true);
+            WatchSplits();
             if (ui && Shown(ui->AddTimePopup)) {
                 Print("time is up");
                 offerTapped_ = false;
@@ -319,6 +341,8 @@ void CareerRun::Report(nlohmann::json& summary, std::ostream& out) const {
             {"newRecord", r.newRecord},
             {"reward", r.reward},
             {"checkpoints", r.checkpoints},
+            {"splits", r.splits},
+            {"ghost", r.ghost},
         });
     }
     summary["tracks"] = tracks;
@@ -329,6 +353,12 @@ void CareerRun::Report(nlohmann::json& summary, std::ostream& out) const {
                            r.result.empty() ? "unfinished" : r.result, TrackUI::SecondsToTime(r.time),
                            TrackUI::SecondsToTime(r.best), r.newRecord ? " (new record)" : "",
                            culture.Format(r.reward, "N0"));
+    for (const TrackRun& r : runs_) {
+        if (!r.ghost) continue;
+        std::string splits;
+        for (float d : r.splits) splits += " " + Game::GhostRace::SplitText(d);
+        out << fmt::format("  track {:>2} against its ghost:{}\n", r.id, splits);
+    }
     out << "  money: " << culture.Format(Game::GameData::CurrentProfile().Money(), "N0") << "\n";
 }
 

@@ -52,6 +52,8 @@ private:
         bool newRecord = false;
         int reward = 0;
         std::vector<std::string> checkpoints;
+        std::vector<float> splits;  // at each gate against the ghost, negative when ahead
+        bool ghost = false;         // a ghost was raced
     };
 
     CareerRun(const CareerOptions& options, std::ostream& out) : options_(options), out_(out) {}
@@ -61,6 +63,8 @@ private:
     void OnEnded(bool finished, bool newRecord);
     // Records the checkpoint counter when it changed, and prints it with the time left.
     void Watch(bool print);
+    // Prints the splits the race interface has shown since the last call.
+    void WatchSplits();
     void Drive();
     void AnswerResult();
     void Print(const std::string& line);
@@ -73,7 +77,11 @@ private:
     Stage stage_ = Stage::WaitingForMenu;
     int menuFrames_ = 0;
     double stageSince_ = 0.0;  // real time the current stage began
-    double startedAt_ = 0.0;   // game time the clock started
+    double startedAt_ = 0.0;   // game time the start was pressed
+    // The game time of the first frame in which the race clock counted: what the clock counts
+    // is the game time from there.
+    std::optional<double> countingSince_;
+    size_t splitsShown_ = 0;
     int moneyAtStart_ = 0;
     std::string lastCounter_, lastOffer_;
     bool rewardTaken_ = false;  // the doubled reward was asked for and has not come yet

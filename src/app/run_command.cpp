@@ -28,6 +28,7 @@
 #include "platform/io/preferences.h"
 #include "platform/services/ad_service.h"
 #include "platform/ui/button.h"
+#include "race/ghost_store.h"
 #include "scene_flow/scene_loader.h"
 
 namespace cd::app {
@@ -111,6 +112,7 @@ int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
         return 1;
     }
     UsePreferencesIn(dataDir);
+    Game::GhostStore::UseFolder(GhostsFolder(dataDir));
     if (!o.adsSettings.empty()) {
         try {
             AdService::Configure(AdServiceSettings::FromFile(o.adsSettings));
@@ -191,6 +193,7 @@ int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
 
     // Settings written during the run without a flush of their own reach the disk now.
     Preferences::SaveAndWait();
+    Game::GhostStore::WaitForWrites();
 
     nlohmann::json summary = {
         {"frames", engine.time().frameCount},

@@ -132,6 +132,7 @@ void MissionController::StartTrack() {
     if (!trackData) return;
     trackStarted = true;
     trackTime = 0.0f;
+    clock_ = 0.0;
     ShowCounter();
     OnTrackStarted.Invoke();
 }
@@ -143,14 +144,17 @@ void MissionController::EnteredCheckPoint() {
 
 void MissionController::Update() {
     if (!trackStarted || !trackData) return;
-    trackTime += cd::Time::deltaTime();
+    if (static_cast<float>(clock_) != trackTime) clock_ = trackTime;  // set from outside
+    clock_ += cd::Time::deltaTime();
+    trackTime = static_cast<float>(clock_);
     auto* ui = Interface();
-    if (trackTime < trackData->RequiredTime) {
+    if (clock_ < trackData->RequiredTime) {
         if (ui) ui->UpdateTimer(trackData->RequiredTime - trackTime);
         return;
     }
     trackStarted = false;
     trackTime = trackData->RequiredTime;
+    clock_ = trackTime;
     if (ui) ui->UpdateTimer(0.0f);
     cd::Time::SetTimeScale(0.0f);
     if (ui) ui->ShowAddTimePopup();
@@ -159,6 +163,7 @@ void MissionController::Update() {
 void MissionController::AddTimeAndContinue() {
     if (!trackData) return;
     trackTime -= kExtensionSeconds;
+    clock_ = trackTime;
     if (auto* ui = Interface()) ui->UpdateTimer(trackData->RequiredTime - trackTime);
     trackStarted = true;
     cd::Time::SetTimeScale(1.0f);

@@ -70,6 +70,10 @@ private:
     void SetUpTrack(const std::vector<CheckPointsMode*>& routes);
     void ShowCounter();
     static cd::VehicleCar* PlayerCar();
+
+    // The clock in double: a float that takes 1/60 s at a time falls half a millisecond behind
+    // in 45 s, and a time-out then comes a frame late. trackTime is its float value.
+    double clock_ = 0.0;
 };
 
 }  // namespace Game

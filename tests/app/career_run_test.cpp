@@ -50,7 +50,10 @@ TEST(CareerRun, ATrackFinishedTwiceIsANewRecordOnlyTheFirstTime) {
     EXPECT_EQ(first.summary["money"], 100 + 300) << "a new profile's money and the reward";
     EXPECT_EQ(run["best"], run["time"]);
     EXPECT_LT(run["time"].get<double>(), 45.0);
-    EXPECT_NEAR(run["drivenSeconds"].get<double>(), run["time"].get<double>(), 1.0 / 30);
+    EXPECT_NEAR(run["drivenSeconds"].get<double>(), run["time"].get<double>(), 1.0 / 60)
+        << "the game time from the frame the race clock first counts";
+    EXPECT_EQ(run["ghost"], false) << "nothing to race yet";
+    EXPECT_EQ(run["splits"], json::array());
     auto counter = run["checkpoints"].get<std::vector<std::string>>();
     ASSERT_GE(counter.size(), 10u);
     std::string total = counter.front().substr(counter.front().find('/'));
@@ -71,6 +74,16 @@ TEST(CareerRun, ATrackFinishedTwiceIsANewRecordOnlyTheFirstTime) {
     EXPECT_EQ(second.summary["tracks"][0]["newRecord"], false) << "the same drive is no faster";
     EXPECT_EQ(second.summary["tracks"][0]["best"], run["best"]);
     EXPECT_EQ(second.summary["money"], 400 + 300);
+
+    // The first run is the ghost of the second; the autopilot drives the same line both times.
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "data" / "ghosts" / "track_0.ghost"));
+    json again = second.summary["tracks"][0];
+    EXPECT_EQ(again["ghost"], true) << second.run.output;
+    auto splits = again["splits"].get<std::vector<double>>();
+    EXPECT_EQ(splits.size(), counter.size() - 1) << "one a gate: the counter also shows the start";
+    for (double split : splits) EXPECT_NEAR(split, 0.0, 0.05);
+    EXPECT_THAT(second.run.output, ::testing::HasSubstr("  split +0.00\n"));
+    EXPECT_THAT(second.run.output, ::testing::HasSubstr("track  0 against its ghost: +0.00 +0.00"));
 }
 
 TEST(CareerRun, TheWholeCareerFinishesEveryTrackInOrderAndEndsInTheMenu) {
@@ -105,8 +118,8 @@ TEST(CareerRun, WhenTheTimeRunsOutAVideoBuysFifteenSecondsOrTheRunFails) {
     json run = extended.summary["tracks"][0];
     EXPECT_EQ(run["result"], "finished") << extended.run.output;
     EXPECT_EQ(run["extensions"], 1);
-    EXPECT_NEAR(run["time"].get<double>(), run["drivenSeconds"].get<double>() - 15.0, 1.0 / 30)
-        << "15 seconds off the time actually driven";
+    EXPECT_NEAR(run["time"].get<double>(), run["drivenSeconds"].get<double>() - 15.0, 1.0 / 60)
+        << "15 seconds off the time actually driven, to the overshoot the time-out drops";
     EXPECT_GT(run["drivenSeconds"].get<double>(), 45.0);
     EXPECT_THAT(extended.run.output, ::testing::HasSubstr("offer: +15 seconds for a video? 5"));
 

@@ -575,6 +575,7 @@ def track_ui_template():
             text("Cash", (200, 1020), (320, 70), 36),
             text("Checkpoints", (960, 1020), (300, 70), 40),
             text("Timer", (960, 950), (360, 80), 48),
+            text("Split", (960, 885), (300, 60), 40) | {"active": False},
             button("PauseButton", (1840, 1000), (120, 120), "button_pause", "Pause")]),
         panel("StartTrackPanel", [
             text("TrackName", (960, 770), (800, 90), 48),
@@ -599,6 +600,7 @@ def track_ui_template():
             node("RewardIcon", (860, 560), (60, 60), [{"type": "Image", "sprite": "icon_money"}]),
             text("Reward", (1010, 560), (240, 60), 40),
             text("RewardX2", (1010, 560), (240, 60), 40) | {"active": False},
+            text("GhostDifference", (960, 507), (800, 40), 28) | {"active": False},
             button("DoubleRewardButton", (960, 430), (360, 110), "button_video", "DoubleReward"),
             button("Menu", (660, 290), (260, 110), "button_grey", "OnMenuClicked", "Track_Menu"),
             button("Retry", (960, 290), (260, 110), "button_grey", "Retry", "Track_Retry"),
@@ -623,6 +625,9 @@ def track_ui_template():
                 button("Confirm", (800, 230), (280, 110), "button_green", "OnMenuClicked", "ExitYes"),
                 button("Back", (1120, 230), (280, 110), "button_grey", "Back", "ExitNo")]),
             button("Resume", (1840, 1000), (120, 120), "button_play", "UnPause")]),
+        # The best run's ghost beside the race: its split under the timer, its difference on the finish panel.
+        node("Ghost", components=[{"type": "GhostRace", "split": at("Stats/Split"),
+                                   "finishDifference": at("FinishTrackPopup/GhostDifference")}]),
     ]}
 
 

@@ -13,6 +13,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/sphere_collider.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/traffic/road_node.h"
 #include "platform/vehicle/vehicle_car.h"
 #include "platform/vehicle/vehicle_registry.h"
@@ -20,6 +21,7 @@
 #include "props/rotate_game_obj.h"
 #include "props/rotate_rigidbody.h"
 #include "props/trigger_parent.h"
+#include "race/ghost_car.h"
 
 namespace cd::app {
 namespace {
@@ -90,6 +92,8 @@ WorldView::Role WorldView::RoleOf(const ComponentType& type, const void* compone
         role = Role::Collectable;
     else if (dynamic_cast<const RoadNode*>(c))
         role = Role::Road;
+    else if (dynamic_cast<const Game::GhostCar*>(c))
+        role = Role::Ghost;
     else if (dynamic_cast<const Collider*>(c))
         role = Role::Collider;
     else if (dynamic_cast<const Mover*>(c) || dynamic_cast<const RotateGameObj*>(c) ||
@@ -118,6 +122,7 @@ int WorldView::Draw(SDL_Renderer* renderer, int width, int height) {
     solids_.Flush(renderer);
     things_.Flush(renderer);
     cars_.Flush(renderer);
+    ghosts_.Flush(renderer);
     return drawn_;
 }
 
@@ -156,6 +161,7 @@ void WorldView::Walk(GameObject& go, bool inVehicle, bool inCollectable) {
     const VehicleCar* car = nullptr;
     const Game::CollectableObject* collectable = nullptr;
     const Collider* collider = nullptr;
+    const Game::GhostCar* ghost = nullptr;
     bool road = false, prop = false;
     for (auto& c : go.components()) {
         if (!c->enabled()) continue;
@@ -174,6 +180,9 @@ void WorldView::Walk(GameObject& go, bool inVehicle, bool inCollectable) {
                 break;
             case Role::Prop:
                 prop = true;
+                break;
+            case Role::Ghost:
+                ghost = static_cast<const Game::GhostCar*>(c.get());
                 break;
             case Role::None:
                 break;
@@ -210,6 +219,16 @@ void WorldView::Walk(GameObject& go, bool inVehicle, bool inCollectable) {
             cars_.Box(centre, screenUp, size, player ? kPlayer : pursuer ? kPursuer : kTraffic);
             // The windscreen shows which way it points.
             cars_.Box(centre + screenUp * (size.y * 0.18f), screenUp, {size.x * 0.8f, size.y * 0.16f}, kGlass);
+            ++drawn_;
+        } else if (ghost) {
+            // Drawn apart from the cars by its material, over them, as it has no box of its own.
+            const MeshRenderer* look = go.GetComponent<MeshRenderer>();
+            Color colour = look && look->sharedMaterial() ? look->sharedMaterial()->color() : kGlass;
+            glm::vec3 s = ghost->size * t->lossyScale();
+            glm::vec2 centre = ToWindow(eye_, Flat(t->TransformPoint(ghost->center)));
+            glm::vec2 size = glm::vec2(s.x, s.z) * ppm;
+            ghosts_.Box(centre, screenUp, size, colour);
+            ghosts_.Box(centre + screenUp * (size.y * 0.18f), screenUp, {size.x * 0.8f, size.y * 0.16f}, colour);
             ++drawn_;
         } else if (collectable) {
             if (!collectable->IsCollected() || collectable->CollectableType() == Game::CollectableType::Cam) {

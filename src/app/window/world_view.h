@@ -41,7 +41,7 @@ public:
     int Draw(SDL_Renderer* renderer, int width, int height);
 
 private:
-    enum class Role : uint8_t { None, Vehicle, Collectable, Road, Collider, Prop };
+    enum class Role : uint8_t { None, Vehicle, Collectable, Road, Collider, Prop, Ghost };
     struct Road {
         glm::vec2 a, b;
     };
@@ -53,7 +53,7 @@ private:
     Eye eye_;
     int width_ = 0, height_ = 0;
     int drawn_ = 0;
-    DrawBatch ground_, solids_, things_, cars_;
+    DrawBatch ground_, solids_, things_, cars_, ghosts_;
     std::unordered_map<const ComponentType*, Role> roles_;
     std::vector<glm::vec4> nodes_;  // x, z, forward x, forward z
     std::vector<Road> roads_;

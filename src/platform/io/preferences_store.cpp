@@ -290,10 +290,10 @@ std::filesystem::path FreshBrokenName(const std::filesystem::path& file) {
 
 }  // namespace
 
-PreferencesStore::PreferencesStore() : ops_(&FileOps::System()) {}
+PreferencesStore::PreferencesStore() : ops_(&FileOps::System()), writer_(*ops_) {}
 
 PreferencesStore::PreferencesStore(std::filesystem::path file, FileOps* ops, Access access)
-    : file_(std::move(file)), ops_(ops ? ops : &FileOps::System()), access_(access) {
+    : file_(std::move(file)), ops_(ops ? ops : &FileOps::System()), access_(access), writer_(*ops_) {
     if (!file_.empty()) Load();
 }
 
@@ -302,14 +302,6 @@ PreferencesStore::~PreferencesStore() {
         Wait();
     } catch (const std::exception& e) {
         Log::Errorf("Could not save preferences to {}: {}", file_.string(), e.what());
-    }
-    if (writer_.joinable()) {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_one();
-        writer_.join();
     }
     ReportFailures();
 }
@@ -497,25 +489,16 @@ void PreferencesStore::FlushInBackground() {
         if (dirty_) Log::Errorf("Could not save preferences to {}: the store was opened read-only", file_.string());
         return;
     }
-    {
-        std::lock_guard lock(mutex_);
-        if (!dirty_ && !latestFailed_) return;
-        pending_ = Snapshot{++handedSeq_, values_};
-        if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
-    }
+    if (!dirty_ && !writer_.LatestFailed()) return;
+    // The copy is made here and written out on the writer thread.
+    writer_.Hand(file_, [values = values_] { return SerializeValues(values); });
     dirty_ = false;
-    wake_.notify_one();
 }
 
 bool PreferencesStore::Wait() {
     if (flushRequested_) FlushInBackground();
     if (access_ == Access::ReadOnly && dirty_) return false;
-    bool ok;
-    {
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return !pending_ && !writing_; });
-        ok = !latestFailed_;
-    }
+    bool ok = writer_.Wait();
     ReportFailures();
     return ok;
 }
@@ -526,49 +509,12 @@ bool PreferencesStore::Flush() {
 }
 
 std::string PreferencesStore::LastWriteError() const {
-    std::lock_guard lock(mutex_);
-    return latestFailed_ ? latestError_ : std::string();
+    return writer_.LatestFailed() ? writer_.LatestError() : std::string();
 }
 
 void PreferencesStore::ReportFailures() {
-    std::vector<std::string> failures;
-    {
-        std::lock_guard lock(mutex_);
-        failures.swap(unreported_);
-    }
-    for (const auto& error : failures) Log::Errorf("Could not save preferences to {}: {}", file_.string(), error);
-}
-
-void PreferencesStore::WriterLoop() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [&] { return pending_ || stop_; });
-        if (!pending_) return;  // stopping, and everything handed over is written
-        Snapshot snapshot = std::move(*pending_);
-        pending_.reset();
-        writing_ = true;
-        lock.unlock();
-
-        std::string error;
-        bool ok = false;
-        try {
-            std::string text = SerializeValues(snapshot.values);
-            if (file_.has_parent_path()) {
-                std::error_code ec;
-                std::filesystem::create_directories(file_.parent_path(), ec);  // a failure shows at the create
-            }
-            ok = AtomicFile::Write(file_, text, *ops_, &error);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-
-        lock.lock();
-        writing_ = false;
-        latestFailed_ = !ok;
-        latestError_ = error;
-        if (!ok) unreported_.push_back(std::move(error));
-        done_.notify_all();
-    }
+    for (const auto& failure : writer_.TakeFailures())
+        Log::Errorf("Could not save preferences to {}: {}", file_.string(), failure.error);
 }
 
 }  // namespace cd

@@ -1,18 +1,14 @@
 #pragma once
 
-#include <condition_variable>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <variant>
 #include <vector>
 
+#include "platform/io/background_writer.h"
 #include "platform/io/file_ops.h"
 
 namespace cd {
@@ -101,11 +97,6 @@ private:
     using Value = std::variant<std::string, int, float>;
     using Values = std::map<std::string, Value, std::less<>>;
 
-    struct Snapshot {
-        uint64_t seq;
-        Values values;
-    };
-
     void Set(std::string_view key, Value value) const;
     void Make(std::string_view key) const;
     void MakeAll() const;
@@ -114,7 +105,6 @@ private:
     void SetAside(const std::string& why);
     void KeepCopy(const std::string& text);
     void ReportFailures();
-    void WriterLoop();
 
     std::filesystem::path file_;
     FileOps* ops_;
@@ -125,18 +115,7 @@ private:
     mutable std::map<std::string, std::function<std::string()>, std::less<>> lazy_;
     mutable bool dirty_ = false;
     bool flushRequested_ = false;
-    uint64_t handedSeq_ = 0;
-
-    // Shared with the writer thread.
-    mutable std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    std::optional<Snapshot> pending_;
-    bool writing_ = false;
-    bool stop_ = false;
-    bool latestFailed_ = false;
-    std::string latestError_;
-    std::vector<std::string> unreported_;
-    std::thread writer_;
+    BackgroundWriter writer_;
 };
 
 }  // namespace cd

@@ -1,0 +1,91 @@
+#include "platform/io/background_writer.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
+#include "platform/io/atomic_file.h"
+
+namespace cd {
+
+BackgroundWriter::BackgroundWriter(FileOps& ops) : ops_(ops) {}
+
+BackgroundWriter::~BackgroundWriter() {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void BackgroundWriter::Hand(std::filesystem::path file, Make make) {
+    {
+        std::lock_guard lock(mutex_);
+        auto waiting = std::find_if(pending_.begin(), pending_.end(), [&](const Job& j) { return j.file == file; });
+        if (waiting != pending_.end())
+            waiting->make = std::move(make);
+        else
+            pending_.push_back({std::move(file), std::move(make)});
+        if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+    }
+    wake_.notify_one();
+}
+
+bool BackgroundWriter::Wait() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return pending_.empty() && !writing_; });
+    return !latestFailed_;
+}
+
+bool BackgroundWriter::LatestFailed() const {
+    std::lock_guard lock(mutex_);
+    return latestFailed_;
+}
+
+std::string BackgroundWriter::LatestError() const {
+    std::lock_guard lock(mutex_);
+    return latestError_;
+}
+
+std::vector<BackgroundWriter::Failure> BackgroundWriter::TakeFailures() {
+    std::vector<Failure> out;
+    std::lock_guard lock(mutex_);
+    out.swap(failures_);
+    return out;
+}
+
+void BackgroundWriter::Loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return !pending_.empty() || stop_; });
+        if (pending_.empty()) return;  // stopping, and everything handed over is written
+        Job job = std::move(pending_.front());
+        pending_.pop_front();
+        writing_ = true;
+        lock.unlock();
+
+        std::string error;
+        bool ok = false;
+        try {
+            std::string bytes = job.make();
+            if (job.file.has_parent_path()) {
+                std::error_code ec;
+                std::filesystem::create_directories(job.file.parent_path(), ec);  // a failure shows at the create
+            }
+            ok = AtomicFile::Write(job.file, bytes, ops_, &error);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+
+        lock.lock();
+        writing_ = false;
+        latestFailed_ = !ok;
+        latestError_ = error;
+        if (!ok) failures_.push_back({std::move(job.file), std::move(error)});
+        done_.notify_all();
+    }
+}
+
+}  // namespace cd

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "race/ghost_run.h"
+
+namespace Game {
+
+// The ghosts of the career tracks: the best run of each, one file per track in a folder of the
+// data folder ("track_<id>.ghost"). Every run starts with the ghosts in memory only; the main job
+// gives the folder. A saved ghost is in memory at once and reaches its file on a writer thread,
+// atomically, so the frame never waits for the disk and the file is always whole.
+class GhostStore {
+public:
+    // Empty: in memory only.
+    static void UseFolder(const std::filesystem::path& folder);
+    static const std::filesystem::path& Folder();
+    static std::filesystem::path FileOf(const std::filesystem::path& folder, int trackId);
+
+    // The track's ghost for a route of `gates` gates, or null when there is none. A file that
+    // does not read, is of another version or was recorded on a route with another number of
+    // gates is ignored with one log line (once per run) and stays until the next record replaces it.
+    static std::shared_ptr<const GhostRun> Load(int trackId, int gates);
+    // Makes the run its track's ghost.
+    static void Save(GhostRun run);
+    // Waits until every saved ghost is in its file; false (logged) when a write failed.
+    static bool WaitForWrites();
+};
+
+}  // namespace Game
