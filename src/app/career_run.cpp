@@ -356,7 +356,10 @@ void CareerRun::Report(nlohmann::json& summary, std::ostream& out) const {
     for (const TrackRun& r : runs_) {
         if (!r.ghost) continue;
         std::string splits;
-        for (float d : r.splits) splits += " " + Game::GhostRace::SplitText(d);
+        for (float d : r.splits) {
+            splits += ' ';
+            splits += Game::GhostRace::SplitText(d);
+        }
         out << fmt::format("  track {:>2} against its ghost:{}\n", r.id, splits);
     }
     out << "  money: " << culture.Format(Game::GameData::CurrentProfile().Money(), "N0") << "\n";
