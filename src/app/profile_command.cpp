@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <system_error>
 
 #include "app/app_paths.h"
 #include "app/command_guard.h"
@@ -182,11 +184,16 @@ int Export(const ProfileOptions& o) {
         std::cerr << "Not exporting: " << e.what() << " (in " << s.file.string() << ").\n";
         return 1;
     }
+    std::vector<std::string> ghostsLeftOut;
+    doc.TakeGhosts(GhostsFolder(s.dataDir), ghostsLeftOut);
     WriteWholeFile(o.file, doc.Text());
     std::cout << fmt::format("Exported the profile and {} career result(s) from {} to {}.\n", doc.tracks.size(),
                              s.file.string(), o.file);
     if (doc.tracksLeftOut > 0)
         std::cout << fmt::format("Left out {} result(s) of tracks the game no longer has.\n", doc.tracksLeftOut);
+    if (!doc.ghosts.empty())
+        std::cout << fmt::format("Exported {} ghost(s) of the career tracks.\n", doc.ghosts.size());
+    for (auto& why : ghostsLeftOut) std::cout << "Left out " << why << "\n";
     return 0;
 }
 
@@ -202,6 +209,81 @@ std::filesystem::path BackupPath(const std::filesystem::path& file) {
     }
     return path;
 }
+
+// The ghosts folder replaced by a document's ghosts: they are written into a fresh folder beside
+// it first and swapped in by renames once the store is written, the old folder kept aside.
+class GhostSwap {
+public:
+    explicit GhostSwap(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    ~GhostSwap() { Abandon(); }
+    GhostSwap(const GhostSwap&) = delete;
+    GhostSwap& operator=(const GhostSwap&) = delete;
+
+    // False, with error(), when the ghosts could not be written.
+    bool Prepare(const ProgressDocument& doc) {
+        if (doc.ghosts.empty() && !HasEntries(folder_)) return true;  // none before, none after
+        std::string name = folder_.string() + ".import-XXXXXX";
+        if (!mkdtemp(name.data())) {
+            error_ = fmt::format("cannot make a folder beside {}: {}", folder_.string(), std::strerror(errno));
+            return false;
+        }
+        staged_ = name;
+        try {
+            doc.WriteGhosts(staged_);
+        } catch (const std::exception& e) {
+            error_ = e.what();
+            Abandon();
+            return false;
+        }
+        return true;
+    }
+    void Abandon() {
+        std::error_code ec;
+        if (!staged_.empty()) std::filesystem::remove_all(staged_, ec);
+        staged_.clear();
+    }
+    // Puts the written ghosts in place; false, with error(), when it could not.
+    bool Commit() {
+        if (staged_.empty()) return true;
+        std::error_code ec;
+        if (HasEntries(folder_)) {
+            keptAs_ = BackupPath(folder_);
+            std::filesystem::rename(folder_, keptAs_, ec);
+            if (ec) {
+                error_ = fmt::format("cannot move {} aside: {}", folder_.string(), ec.message());
+                keptAs_.clear();
+                Abandon();
+                return false;
+            }
+        } else {
+            std::filesystem::remove(folder_, ec);  // an empty folder, or none
+        }
+        std::filesystem::rename(staged_, folder_, ec);
+        if (ec) {
+            error_ = fmt::format("cannot rename {} to {}: {}", staged_.string(), folder_.string(), ec.message());
+            std::error_code back;
+            if (!keptAs_.empty()) std::filesystem::rename(keptAs_, folder_, back);
+            if (!back) keptAs_.clear();
+            Abandon();
+            return false;
+        }
+        staged_.clear();
+        return true;
+    }
+
+    const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& keptAs() const { return keptAs_; }
+    const std::string& error() const { return error_; }
+
+private:
+    static bool HasEntries(const std::filesystem::path& folder) {
+        std::error_code ec;
+        return std::filesystem::is_directory(folder, ec) && !std::filesystem::is_empty(folder, ec);
+    }
+
+    std::filesystem::path folder_, staged_, keptAs_;
+    std::string error_;
+};
 
 int Import(const ProfileOptions& o) {
     Session s(o);
@@ -232,9 +314,18 @@ int Import(const ProfileOptions& o) {
                   << ". Nothing was changed.\n";
         return 1;
     }
+    // The document's ghosts go in beside the results they belong to, in place of the old ones: written
+    // aside first, so that nothing changes unless they are all on disk.
+    GhostSwap ghosts(GhostsFolder(s.dataDir));
+    if (!ghosts.Prepare(doc)) {
+        dropBackup();
+        std::cerr << "Not importing: " << ghosts.error() << ". Nothing was changed.\n";
+        return 1;
+    }
     doc.ReplaceIn(Preferences::Store());
     if (!Preferences::SaveAndWait()) {
         dropBackup();
+        ghosts.Abandon();
         std::cerr << "Could not write " << s.file.string() << " (" << Preferences::Store().LastWriteError()
                   << "); the stored progress is as it was.\n";
         return 1;
@@ -242,6 +333,14 @@ int Import(const ProfileOptions& o) {
     std::cout << fmt::format("Imported the profile and {} career result(s) from {} into {}.\n", doc.tracks.size(),
                              o.file, s.file.string());
     if (!backup.empty()) std::cout << "The previous store is kept as " << backup.string() << ".\n";
+    if (!ghosts.Commit()) {
+        std::cerr << "The ghosts were not put in place: " << ghosts.error() << ". The game races the ones it had.\n";
+        return 1;
+    }
+    if (!doc.ghosts.empty())
+        std::cout << fmt::format("Imported {} ghost(s) of the career tracks into {}.\n", doc.ghosts.size(),
+                                 ghosts.folder().string());
+    if (!ghosts.keptAs().empty()) std::cout << "The previous ghosts are kept in " << ghosts.keptAs().string() << ".\n";
     return 0;
 }
 

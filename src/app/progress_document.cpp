@@ -19,7 +19,11 @@
 #include "platform/core/json_fast_reader.h"
 #include "platform/core/json_reader.h"
 #include "platform/core/json_writer.h"
+#include "platform/io/atomic_file.h"
+#include "platform/io/base64.h"
 #include "platform/io/preferences_store.h"
+#include "race/ghost_file.h"
+#include "race/ghost_store.h"
 #include "utils/configs/config_loader.h"
 #include "utils/timer.h"
 
@@ -248,6 +252,33 @@ ProgressDocument::TrackResult CheckTrack(const Json& j, const std::string& path,
     return result;
 }
 
+// A ghost of the document: a configured track's, once, its file whole and of that track.
+ProgressDocument::Ghost CheckGhost(const Json& j, const std::string& path, std::set<int>& seen) {
+    ProgressDocument::Ghost ghost;
+    int ofTrack = 0;
+    Checker::Required(Checker::Object(j, path), path, {"id", "ghost"});
+    Checker::Members(j, path, {"id", "ghost"}, [&](const std::string& field, const Json& v, const std::string& at) {
+        if (field == "id") {
+            ghost.id = Checker::Int(v, at, INT_MIN, INT_MAX);
+            if (!ConfigLoader::Load<Configs::TrackData>(ghost.id))
+                Checker::Bad(at, fmt::format("the game has no track {}", ghost.id));
+            if (!seen.insert(ghost.id).second) Checker::Bad(at, fmt::format("track {} has two ghosts", ghost.id));
+            return;
+        }
+        auto bytes = Base64Decode(Checker::String(v, at));
+        if (!bytes) Checker::Bad(at, "not base64");
+        try {
+            ofTrack = Game::GhostFile::Decode(*bytes).trackId;
+        } catch (const Game::GhostFileError& e) {
+            Checker::Bad(at, e.what());
+        }
+        ghost.file = std::move(*bytes);
+    });
+    if (ofTrack != ghost.id)
+        Checker::Bad(path + ".ghost", fmt::format("the ghost of track {}, not of track {}", ofTrack, ghost.id));
+    return ghost;
+}
+
 }  // namespace
 
 std::vector<std::string> TrackResultKeys(const PreferencesStore& store) {
@@ -302,7 +333,8 @@ ProgressDocument ProgressDocument::Parse(std::string_view text) {
     ProgressDocument doc;
     Checker::Required(Checker::Object(j, "document"), "", {"format", "version", "profile", "tracks"});
     std::set<int> seenTracks;
-    Checker::Members(j, "", {"format", "version", "profile", "tracks"},
+    std::set<int> seenGhosts;
+    Checker::Members(j, "", {"format", "version", "profile", "tracks", "ghosts"},
                      [&](const std::string& field, const Json& v, const std::string& at) {
                          if (field == "format") {
                              if (Checker::String(v, at) != kFormat)
@@ -311,10 +343,14 @@ ProgressDocument ProgressDocument::Parse(std::string_view text) {
                              Checker::Int(v, at, kVersion, kVersion);
                          } else if (field == "profile") {
                              CheckProfile(v, at);
-                         } else {
+                         } else if (field == "tracks") {
                              const Json& list = Checker::Array(v, at);
                              for (size_t i = 0; i < list.size(); ++i)
                                  doc.tracks.push_back(CheckTrack(list[i], fmt::format("{}[{}]", at, i), seenTracks));
+                         } else {
+                             const Json& list = Checker::Array(v, at);
+                             for (size_t i = 0; i < list.size(); ++i)
+                                 doc.ghosts.push_back(CheckGhost(list[i], fmt::format("{}[{}]", at, i), seenGhosts));
                          }
                      });
     // Every field has been checked; the game's own reader now takes the profile, strictly, and
@@ -343,7 +379,37 @@ std::string ProgressDocument::Text() const {
         {"profile", Json::parse(profile)},  // in the stored key order
         {"tracks", std::move(tracksJson)},
     };
+    for (auto& g : ghosts) doc["ghosts"].push_back({{"id", g.id}, {"ghost", Base64Encode(g.file)}});
     return doc.dump(2) + "\n";
+}
+
+void ProgressDocument::TakeGhosts(const std::filesystem::path& folder, std::vector<std::string>& leftOut) {
+    auto tracks = ConfigLoader::LoadAll<Configs::TrackData>();
+    std::sort(tracks.begin(), tracks.end(), [](auto& a, auto& b) { return a->Id() < b->Id(); });
+    for (auto& t : tracks) {
+        const std::filesystem::path file = Game::GhostStore::FileOf(folder, t->Id());
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) continue;
+        try {
+            std::string bytes = Game::GhostStore::ReadFile(file);
+            if (Game::GhostFile::Decode(bytes).trackId != t->Id())
+                throw Game::GhostFileError(fmt::format("it is not the ghost of track {}", t->Id()));
+            ghosts.push_back({t->Id(), std::move(bytes)});
+        } catch (const Game::GhostFileError& e) {
+            leftOut.push_back(fmt::format("the ghost of track {} ({}): {}", t->Id(), file.string(), e.what()));
+        }
+    }
+}
+
+void ProgressDocument::WriteGhosts(const std::filesystem::path& folder) const {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    for (auto& g : ghosts) {
+        std::string error;
+        const std::filesystem::path file = Game::GhostStore::FileOf(folder, g.id);
+        if (!AtomicFile::Write(file, g.file, FileOps::System(), &error))
+            throw std::runtime_error(fmt::format("cannot write '{}': {}", file.string(), error));
+    }
 }
 
 void ProgressDocument::ReplaceIn(PreferencesStore& store) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,11 +19,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A player's progress as one portable JSON document, the profile and the career results:
+// A player's progress as one portable JSON document, the profile, the career results and the
+// tracks' ghosts (only when there are any, each its ghost file in base64):
 //
 //   {"format":"citydrive-progress","version":1,
 //    "profile":{...the stored layout...},
-//    "tracks":[{"id":0,"complete":1,"bestTime":62.5},...]}
+//    "tracks":[{"id":0,"complete":1,"bestTime":62.5},...],
+//    "ghosts":[{"id":0,"ghost":"Q0RHSAEAAAA..."},...]}
 //
 // Read back, every field is checked against its shape, its range and the configuration's ids
 // before anything is taken, so an import either takes the whole document or nothing.
@@ -36,6 +39,11 @@ public:
         int id = 0;
         std::optional<int> complete;
         std::optional<float> bestTime;
+    };
+    // A track's ghost file, byte for byte.
+    struct Ghost {
+        int id = 0;
+        std::string file;
     };
 
     // What a store holds: its profile as the game reads it (a new one when none is stored) and the
@@ -51,8 +59,16 @@ public:
     // also of tracks the configuration no longer has; other settings stay. Flushing is the caller's.
     void ReplaceIn(PreferencesStore& store) const;
 
+    // Takes the ghosts in the folder of the configuration's tracks. A ghost file that does not
+    // read is left out, with a line for `leftOut` saying why.
+    void TakeGhosts(const std::filesystem::path& folder, std::vector<std::string>& leftOut);
+    // Writes the document's ghosts into the folder, each file atomically; throws
+    // std::runtime_error naming the file that could not be written.
+    void WriteGhosts(const std::filesystem::path& folder) const;
+
     std::string profile;  // in the stored layout
     std::vector<TrackResult> tracks;
+    std::vector<Ghost> ghosts;
     // Results in the store for tracks the configuration no longer has; not exported.
     int tracksLeftOut = 0;
 };

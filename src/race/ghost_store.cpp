@@ -41,18 +41,6 @@ State& S() {
     return *current.get();
 }
 
-// The whole file, or why it cannot be had.
-std::string ReadFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    auto size = std::filesystem::file_size(file, ec);
-    if (ec) throw GhostFileError(ec.message());
-    if (size > GhostFile::kMaxBytes) throw GhostFileError(fmt::format("{} bytes, too large for a ghost", size));
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes(size, '\0');
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) throw GhostFileError("cannot be read");
-    return bytes;
-}
-
 }  // namespace
 
 void GhostStore::UseFolder(const std::filesystem::path& folder) {
@@ -65,6 +53,17 @@ const std::filesystem::path& GhostStore::Folder() { return S().folder; }
 
 std::filesystem::path GhostStore::FileOf(const std::filesystem::path& folder, int trackId) {
     return folder / fmt::format("track_{}.ghost", trackId);
+}
+
+std::string GhostStore::ReadFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(file, ec);
+    if (ec) throw GhostFileError(ec.message());
+    if (size > GhostFile::kMaxBytes) throw GhostFileError(fmt::format("{} bytes, too large for a ghost", size));
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes(size, '\0');
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) throw GhostFileError("cannot be read");
+    return bytes;
 }
 
 std::shared_ptr<const GhostRun> GhostStore::Load(int trackId, int gates) {
@@ -82,7 +81,7 @@ std::shared_ptr<const GhostRun> GhostStore::Load(int trackId, int gates) {
             if (run.trackId != trackId) throw GhostFileError(fmt::format("the ghost of track {}", run.trackId));
             ghost = std::make_shared<const GhostRun>(std::move(run));
         } catch (const GhostFileError& e) {
-            cd::Log::Warningf("Ghost of track {} ignored: {} is {}; the next record replaces it", trackId, source,
+            cd::Log::Warningf("Ghost of track {} ignored: {}: {}; the next record replaces it", trackId, source,
                               e.what());
             return nullptr;
         }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "race/ghost_run.h"
 
@@ -17,6 +18,8 @@ public:
     static void UseFolder(const std::filesystem::path& folder);
     static const std::filesystem::path& Folder();
     static std::filesystem::path FileOf(const std::filesystem::path& folder, int trackId);
+    // A ghost file's bytes; GhostFileError says why they cannot be had.
+    static std::string ReadFile(const std::filesystem::path& file);
 
     // The track's ghost for a route of `gates` gates, or null when there is none. A file that
     // does not read, is of another version or was recorded on a route with another number of

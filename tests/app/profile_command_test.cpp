@@ -11,8 +11,10 @@
 
 #include "app/app_paths.h"
 #include "platform/core/log.h"
+#include "platform/io/base64.h"
 #include "platform/io/folder_lock.h"
 #include "platform/io/preferences_store.h"
+#include "race/ghost_file.h"
 #include "support/test_support.h"
 
 namespace cd::test {
@@ -443,6 +445,102 @@ TEST_F(ProgressFileTest, ADamagedStoredProfileOrAMissingFileIsNotExportedOrImpor
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_THAT(missing.err, HasSubstr("cannot open '" + (dir / "nothing-here.json").string() + "'"));
     EXPECT_EQ(PreferencesStore(File()).GetString("Profile"), "{\"money\":");
+}
+
+// A track's ghost file whose gates come at `first`, `first` + 1, ...
+std::string GhostFileOf(int track, float first) {
+    Game::GhostRun run;
+    run.trackId = track;
+    run.gateTimes = {first, first + 1, first + 2};
+    run.poses.resize(3);
+    run.endSeconds = first + 2;
+    return Game::GhostFile::Encode(run);
+}
+
+TEST_F(ProgressFileTest, TheGhostsGoOutAndComeBackWithTheProgressAndTheReplacedOnesAreKept) {
+    Store([](PreferencesStore& s) {
+        s.SetString("Profile", kRich);
+        s.SetInt("track_0_complete", 1);
+        s.SetFloat("track_0_best_time", 6.0f);
+        s.SetInt("track_2_complete", 1);
+        s.SetFloat("track_2_best_time", 8.0f);
+    });
+    const auto ghosts = dir / "ghosts";
+    std::filesystem::create_directories(ghosts);
+    const std::string ghost0 = GhostFileOf(0, 4.0f), ghost2 = GhostFileOf(2, 6.0f);
+    WriteFile(ghosts / "track_0.ghost", ghost0);
+    WriteFile(ghosts / "track_2.ghost", ghost2);
+    WriteFile(ghosts / "track_1.ghost", "CDGH cut");
+    auto file = dir / "progress.json";
+    Result exported = Export(file);
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_THAT(exported.out, HasSubstr("Exported 2 ghost(s) of the career tracks."));
+    EXPECT_THAT(exported.out, HasSubstr("Left out the ghost of track 1 (" + (ghosts / "track_1.ghost").string() +
+                                        "): too short for a ghost"));
+    auto doc = nlohmann::json::parse(ReadFile(file));
+    ASSERT_EQ(doc["ghosts"].size(), 2u);
+    EXPECT_EQ(doc["ghosts"][0]["id"], 0);
+    EXPECT_EQ(Base64Decode(doc["ghosts"][0]["ghost"].get<std::string>()), ghost0);
+    EXPECT_EQ(doc["ghosts"][1]["id"], 2);
+    EXPECT_EQ(Base64Decode(doc["ghosts"][1]["ghost"].get<std::string>()), ghost2);
+
+    // Other ghosts in their place; the document brings its own back.
+    const std::string other0 = GhostFileOf(0, 3.0f);
+    WriteFile(ghosts / "track_0.ghost", other0);
+    std::filesystem::remove(ghosts / "track_2.ghost");
+    Result imported = Import(file);
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_THAT(imported.out, HasSubstr("Imported 2 ghost(s) of the career tracks into " + ghosts.string()));
+    EXPECT_EQ(ReadFile(ghosts / "track_0.ghost"), ghost0);
+    EXPECT_EQ(ReadFile(ghosts / "track_2.ghost"), ghost2);
+    EXPECT_FALSE(std::filesystem::exists(ghosts / "track_1.ghost")) << "replaced, not merged";
+    std::vector<std::string> aside;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) {
+        std::string name = e.path().filename().string();
+        EXPECT_EQ(name.find("ghosts.import-"), std::string::npos) << "nothing left half done";
+        if (name.rfind("ghosts.before-import-", 0) == 0) aside.push_back(name);
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_THAT(imported.out, HasSubstr("The previous ghosts are kept in " + (dir / aside[0]).string()));
+    EXPECT_EQ(ReadFile(dir / aside[0] / "track_0.ghost"), other0);
+
+    // A document whose ghost is not one of the game's is refused whole.
+    auto tree = [&] {
+        std::map<std::string, std::string> out;
+        for (auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+            if (e.is_regular_file()) out[e.path().string()] = ReadFile(e.path());
+        return out;
+    };
+    const auto before = tree();
+    const std::string wrongTrack = Base64Encode(ghost0);
+    std::string flipped = ghost0;
+    flipped[30] = static_cast<char>(flipped[30] ^ 4);
+    using J = nlohmann::json;
+    struct Case {
+        J ghost;
+        const char* names;
+    };
+    const Case cases[] = {
+        {J{{"id", 0}, {"ghost", "not*base64"}}, "ghosts[0].ghost: not base64"},
+        {J{{"id", 0}, {"ghost", Base64Encode(flipped)}}, "ghosts[0].ghost: damaged: its checksum differs"},
+        {J{{"id", 0}, {"ghost", Base64Encode("{}")}}, "ghosts[0].ghost: not a ghost file"},
+        {J{{"id", 2}, {"ghost", wrongTrack}}, "ghosts[0].ghost: the ghost of track 0, not of track 2"},
+        {J{{"id", 9}, {"ghost", wrongTrack}}, "ghosts[0].id: the game has no track 9"},
+        {J{{"id", 0}}, "ghosts[0].ghost: missing"},
+        {J{{"id", 0}, {"ghost", wrongTrack}, {"car", 1}}, "ghosts[0].car: no such field"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names);
+        J bad = doc;
+        bad["ghosts"] = J::array({c.ghost});
+        WriteFile(dir / "bad.json", bad.dump());
+        Result r = Import(dir / "bad.json");
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_THAT(r.err, HasSubstr(c.names));
+        EXPECT_THAT(r.err, HasSubstr("Nothing was changed"));
+        std::filesystem::remove(dir / "bad.json");
+        EXPECT_EQ(tree(), before);
+    }
 }
 
 }  // namespace
