@@ -108,10 +108,24 @@ void CareerRun::Print(const std::string& line) { out_ << "  " << line << "\n" <<
 bool CareerRun::Tap(const std::string& path) {
     TrackUI* ui = TrackUI::Instance.get();
     GameObject* go = ui ? ui->gameObject()->Find(path) : nullptr;
+    lastTapHit_.clear();
     if (!go) return false;
     // Where the player's finger lands on the button, so a hidden or covered one takes nothing.
     EventSystem::TapResult r = EventSystem::Tap(EventSystem::Centre(EventSystem::ScreenRect(*go)));
-    return r.clicked && r.button == go->GetComponent<Button>();
+    if (r.clicked && r.button == go->GetComponent<Button>()) return true;
+    lastTapHit_ = r.hit ? r.hit->Path() : "";
+    return false;
+}
+
+void CareerRun::Fail(const std::string& why) {
+    std::string line = "career: " + why;
+    if (!lastTapHit_.empty()) line += fmt::format(" (the tap landed on {})", lastTapHit_);
+    auto& loader = Game::SceneLoader::_instance;
+    if (loader && loader->ageConsentPanel && loader->ageConsentPanel->activeInHierarchy())
+        line += "; the age question is still open: answer it with --age-answer yes or no";
+    out_ << line << "; stopping\n";
+    failed_ = true;
+    stage_ = Stage::Done;
 }
 
 void CareerRun::Enter(int trackId) {
@@ -132,8 +146,8 @@ void CareerRun::OnReady() {
     MissionController* mission = MissionController::Instance.get();
     TrackUI* ui = TrackUI::Instance.get();
     if (!mission || !mission->trackData || !ui || !Shown(ui->StartTrackPanel)) {
-        out_ << "career: the city came up without the track's start panel; stopping\n";
-        stage_ = Stage::Done;
+        lastTapHit_.clear();
+        Fail("the city came up without the track's start panel");
         return;
     }
     TrackRun run;
@@ -248,8 +262,7 @@ void CareerRun::AnswerResult() {
         Print(finished ? "continue" : "back to the menu");
         stage_ = Stage::Leaving;
     } else {
-        out_ << "career: the result panel took no tap; stopping\n";
-        stage_ = Stage::Done;
+        Fail("the result panel took no tap");
     }
 }
 
@@ -269,10 +282,7 @@ void CareerRun::BeforeFrame() {
             if (ui && RealNow() - stageSince_ >= kReadSeconds) {
                 Print("start panel: " +
                       JoinShown({&ui->StartTrackName, &ui->StartRequiredTime, &ui->StartBestTime, &ui->StartReward}));
-                if (!Tap("StartTrackPanel/Run")) {
-                    out_ << "career: the start button took no tap; stopping\n";
-                    stage_ = Stage::Done;
-                }
+                if (!Tap("StartTrackPanel/Run")) Fail("the start button took no tap");
             }
             break;
         case Stage::Running:

@@ -34,6 +34,8 @@ public:
     void BeforeFrame();
     // Nothing more to do: the last result was shown (and, in a whole career, the menu is back).
     bool Finished() const { return stage_ == Stage::Done; }
+    // It stopped because the race did not come up or took no tap: the command fails.
+    bool failed() const { return failed_; }
 
     // Adds "tracks" to the summary and prints one line per run.
     void Report(nlohmann::json& summary, std::ostream& out) const;
@@ -70,7 +72,9 @@ private:
     void Print(const std::string& line);
     TrackRun* Current() { return runs_.empty() ? nullptr : &runs_.back(); }
     // Taps the race interface's button at the path as a player would; false when it took nothing.
-    static bool Tap(const std::string& path);
+    bool Tap(const std::string& path);
+    // Stops the run as failed, saying why on one line.
+    void Fail(const std::string& why);
 
     CareerOptions options_;
     std::ostream& out_;
@@ -86,7 +90,9 @@ private:
     std::string lastCounter_, lastOffer_;
     bool rewardTaken_ = false;  // the doubled reward was asked for and has not come yet
     bool offerTapped_ = false;
-    int asked_ = 0;  // extensions asked for on this track
+    bool failed_ = false;
+    std::string lastTapHit_;  // what the last tap that missed its button landed on
+    int asked_ = 0;           // extensions asked for on this track
     Autopilot autopilot_;
     std::vector<TrackRun> runs_;
     // Scene ready, clock started, finished, failed.

@@ -241,6 +241,7 @@ int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
             return 1;
         }
     }
+    if (career && career->failed()) return 1;
     return player && player->failed() ? 1 : 0;
 }
 

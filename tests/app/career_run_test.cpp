@@ -144,6 +144,17 @@ TEST(CareerRun, TheDoubledRewardPaysTwice) {
     EXPECT_THAT(doubled.run.output, ::testing::HasSubstr("doubled reward: 600"));
 }
 
+TEST(CareerRun, ARunThatCannotPressStartFailsSayingWhatIsInTheWay) {
+    TempDir dir;
+    // Nobody answers the age question, which stays over everything.
+    GameRun r = RunGame("run --quiet --career 0 --data-dir " + dir.path().string());
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_THAT(r.output,
+                ::testing::ContainsRegex("career: the start button took no tap \\(the tap landed on [^)]+\\); "
+                                         "the age question is still open: answer it with --age-answer yes "
+                                         "or no; stopping"));
+}
+
 TEST(CareerRun, BadRequestsAreRefusedWithAClearMessage) {
     TempDir dir;
     std::string data = " --frames 1 --data-dir " + dir.path().string();
