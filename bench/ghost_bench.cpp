@@ -1,7 +1,7 @@
 // What the ghost costs.
 //
-// BM_RaceFrame: a frame of a career track under way in the shipped city City_0 (as the race
-// benchmark sets it up: the route, the marker, the race interface and the clock, with the city's
+// BM_RaceFrame: a frame of a career track under way in the shipped city City_0, set up as the
+// race benchmark has it (the route, the marker, the race interface and the clock, with the city's
 // traffic, pick-ups and props left in), in three forms:
 //   none     the race interface without its ghost component (the race as it was);
 //   record   the ghost component recording the run, no ghost to race (a first run);
@@ -17,25 +17,15 @@
 #include <memory>
 
 #include "bench_support.h"
-#include "configs/track_data.h"
-#include "game/game_data.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
-#include "platform/core/scene_file.h"
-#include "platform/core/scene_manager.h"
-#include "platform/vehicle/vehicle_ai_driver.h"
-#include "platform/vehicle/vehicle_car.h"
-#include "platform/vehicle/vehicle_registry.h"
-#include "race/check_points_mode.h"
 #include "race/ghost_car.h"
 #include "race/ghost_file.h"
 #include "race/ghost_race.h"
 #include "race/ghost_recorder.h"
 #include "race/ghost_store.h"
 #include "race/mission_controller.h"
-#include "race/track_ui.h"
-#include "utils/configs/config_loader.h"
 
 namespace cd {
 namespace {
@@ -61,45 +51,15 @@ void BM_RaceFrame(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
     Engine engine;
     const Form form = static_cast<Form>(state.range(0));
-    Game::GameData::CurrentProfile().SetIsStartTrack(false);
-    if (!SceneManager::LoadScene("City_0")) {
-        state.SkipWithError("City_0 did not load");
-        return;
-    }
-    engine.RunFrames(4 * 60);
-    VehicleCar* car = VehicleRegistry::ActivePlayerVehicle();
-    GameObject* loop = SceneManager::GetActiveScene()->Find("Roads/Loop");
-    if (!car || !loop) {
-        state.SkipWithError("no player car or road loop");
-        return;
-    }
-    std::vector<GameObject*> nodes;
-    for (auto& n : loop->children()) nodes.push_back(n.get());
-    auto* driver = car->gameObject()->AddComponent<VehicleAiDriver>();
-    driver->cruiseSpeed = 80;
-    driver->SetWaypoints(nodes, 1);
-
-    // Track 0 with a limit the benchmark never reaches, set up as the controller does but with
-    // nothing removed (as the race benchmark has it).
+    if (!bench::DriveCity0Loop(state, engine)) return;
     Game::MissionController& mission = *Game::MissionController::Instance;
-    auto track = std::make_shared<Configs::TrackData>(*Utils::Configs::ConfigLoader::Load<Configs::TrackData>(0));
-    track->RequiredTime = 1e9f;
-    mission.trackData = track;
-    for (auto* route : SceneManager::FindObjectsOfType<Game::CheckPointsMode>(true)) {
-        bool run = route->IsTrack && route->TrackId == 0;
-        if (run) mission.checkPoints = route;
-        route->gameObject()->SetActive(run);
-    }
-    if (form == kRace) {
-        track->SetComplete(1);
-        track->SetBestTime(120.0f);
-        Game::GhostStore::Save(TwoMinutes(0, mission.checkPoints->totalCheckpoints - 1));
-    }
-    Templates::Instantiate("TrackUI");
-    if (form == kNone) Game::GhostRace::Instance->gameObject()->SetActive(false);
-    engine.Step();  // the interface's first frame: its ghost sets up
-    UI::TrackUI::Instance->ShowStartTrackPanel(track->TrackName, track->RequiredTime, 0, track->Reward);
-    UI::TrackUI::Instance->RunTrack();
+    bench::StartTrack0(mission, [form](Game::MissionController& m) {
+        if (form == kNone) Game::GhostRace::Instance->gameObject()->SetActive(false);
+        if (form != kRace) return;
+        m.trackData->SetComplete(1);
+        m.trackData->SetBestTime(120.0f);
+        Game::GhostStore::Save(TwoMinutes(0, m.checkPoints->totalCheckpoints - 1));
+    });
     engine.RunFrames(60);
 
     for (auto _ : state) engine.Step();

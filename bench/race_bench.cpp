@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "bench_support.h"
 #include "configs/track_data.h"
 #include "game/game_data.h"
 #include "platform/core/engine.h"
@@ -33,45 +34,11 @@ namespace {
 
 enum Form { kBare, kFreeRide, kRace };
 
-void SetUpRace(Game::MissionController& mission) {
-    // Track 0 with a limit the benchmark never reaches, set up as the controller does but with
-    // nothing removed.
-    auto track = std::make_shared<Configs::TrackData>(*Utils::Configs::ConfigLoader::Load<Configs::TrackData>(0));
-    track->RequiredTime = 1e9f;
-    Templates::Instantiate("TrackUI");
-    mission.trackData = track;
-    for (auto* route : SceneManager::FindObjectsOfType<Game::CheckPointsMode>(true)) {
-        bool run = route->IsTrack && route->TrackId == 0;
-        if (run) mission.checkPoints = route;
-        route->gameObject()->SetActive(run);
-    }
-    UI::TrackUI::Instance->ShowStartTrackPanel(track->TrackName, track->RequiredTime, 0, track->Reward);
-    UI::TrackUI::Instance->RunTrack();
-}
-
 void BM_City0Frame(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
     Engine engine;
     const Form form = static_cast<Form>(state.range(0));
-    Game::GameData::CurrentProfile().SetIsStartTrack(false);
-    if (!SceneManager::LoadScene("City_0")) {
-        state.SkipWithError("City_0 did not load");
-        return;
-    }
-    engine.RunFrames(4 * 60);  // the car spawned, the scene ready, the traffic under way
-
-    // The player's car drives the traffic's loop, the same way in every form.
-    VehicleCar* car = VehicleRegistry::ActivePlayerVehicle();
-    GameObject* loop = SceneManager::GetActiveScene()->Find("Roads/Loop");
-    if (!car || !loop) {
-        state.SkipWithError("no player car or road loop");
-        return;
-    }
-    std::vector<GameObject*> nodes;
-    for (auto& n : loop->children()) nodes.push_back(n.get());
-    auto* driver = car->gameObject()->AddComponent<VehicleAiDriver>();
-    driver->cruiseSpeed = 80;
-    driver->SetWaypoints(nodes, 1);
+    if (!bench::DriveCity0Loop(state, engine)) return;
 
     Game::MissionController* mission = Game::MissionController::Instance.get();
     if (form == kBare) {
@@ -79,7 +46,7 @@ void BM_City0Frame(benchmark::State& state) {
             route->gameObject()->SetActive(false);
         UI::WaypointWidget::Instance->gameObject()->SetActive(false);
     } else if (form == kRace) {
-        SetUpRace(*mission);
+        bench::StartTrack0(*mission);
     }
     engine.RunFrames(60);
 
