@@ -187,7 +187,11 @@ void CareerRun::OnEnded(bool finished, bool newRecord) {
     run->drivenSeconds = countingSince_ ? FrameTime() - *countingSince_ : 0.0;
     if (Game::GhostRace* ghost = Game::GhostRace::Instance.get()) {
         run->ghost = ghost->racing();
-        run->splits = ghost->splits();
+        // One split a counter reading, as "checkpoints" lists them: the start, where the run and its
+        // ghost set off together, then every gate.
+        run->splits.clear();
+        if (run->ghost) run->splits.push_back(0.0f);
+        run->splits.insert(run->splits.end(), ghost->splits().begin(), ghost->splits().end());
     }
     run->best = mission->trackData->BestTime();
     run->newRecord = newRecord;

@@ -54,7 +54,7 @@ private:
         bool newRecord = false;
         int reward = 0;
         std::vector<std::string> checkpoints;
-        std::vector<float> splits;  // at each gate against the ghost, negative when ahead
+        std::vector<float> splits;  // with each counter reading against the ghost (0 at the start), negative when ahead
         bool ghost = false;         // a ghost was raced
     };
 

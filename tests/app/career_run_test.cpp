@@ -80,7 +80,9 @@ TEST(CareerRun, ATrackFinishedTwiceIsANewRecordOnlyTheFirstTime) {
     json again = second.summary["tracks"][0];
     EXPECT_EQ(again["ghost"], true) << second.run.output;
     auto splits = again["splits"].get<std::vector<double>>();
-    EXPECT_EQ(splits.size(), counter.size() - 1) << "one a gate: the counter also shows the start";
+    EXPECT_EQ(splits.size(), counter.size()) << "one a counter reading: the start, then every gate";
+    ASSERT_FALSE(splits.empty());
+    EXPECT_EQ(splits.front(), 0.0) << "the run and its ghost set off together";
     for (double split : splits) EXPECT_NEAR(split, 0.0, 0.05);
     EXPECT_THAT(second.run.output, ::testing::HasSubstr("  split +0.00\n"));
     EXPECT_THAT(second.run.output, ::testing::HasSubstr("track  0 against its ghost: +0.00 +0.00"));
