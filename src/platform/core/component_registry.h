@@ -6,6 +6,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/json_reader.h"
+#include "platform/core/json_value_writer.h"
 
 namespace cd {
 
@@ -16,11 +17,13 @@ struct ComponentAction {
     void (*invoke)(Component&);
 };
 
-// How a scene file makes a component of a named type and fills its scene-configured fields.
+// How a scene file makes a component of a named type and fills its scene-configured fields, and
+// how a copy of an object (Instantiate) writes them out again.
 struct ComponentFactory {
     const ComponentType* type;
     Component* (*add)(GameObject&);
     void (*read)(Component&, JsonReader&);
+    void (*write)(Component&, JsonValueWriter&);
 };
 
 class ComponentRegistry {
@@ -33,6 +36,11 @@ public:
                            [](Component& c, JsonReader& r) {
                                if constexpr (Reflectable<T>) {
                                    static_cast<T&>(c).Reflect(r);
+                               }
+                           },
+                           [](Component& c, JsonValueWriter& w) {
+                               if constexpr (Reflectable<T>) {
+                                   static_cast<T&>(c).Reflect(w);
                                }
                            }};
         Add(name, f);

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -155,6 +156,38 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     UpdateActiveInHierarchy(parent ? parent->activeInHierarchy_ : targetScene != nullptr);
 }
 
+namespace {
+
+template <class List>
+size_t IndexIn(const List& list, const GameObject* go) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == go) return i;
+    return 0;
+}
+
+template <class List>
+void MoveTo(List& list, size_t from, size_t to) {
+    to = std::min(to, list.size() - 1);
+    auto owned = std::move(list[from]);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), std::move(owned));
+}
+
+}  // namespace
+
+size_t GameObject::SiblingIndex() const {
+    if (parent_) return IndexIn(parent_->children_, this);
+    return scene_ ? IndexIn(scene_->roots_, this) : 0;
+}
+
+void GameObject::SetSiblingIndex(size_t index) {
+    if (parent_) {
+        MoveTo(parent_->children_, IndexIn(parent_->children_, this), index);
+    } else if (scene_) {
+        MoveTo(scene_->roots_, IndexIn(scene_->roots_, this), index);
+    }
+}
+
 GameObject* GameObject::Find(std::string_view path) const {
     const GameObject* cur = this;
     while (!path.empty()) {
@@ -173,9 +206,7 @@ GameObject* GameObject::Find(std::string_view path) const {
     return const_cast<GameObject*>(cur);
 }
 
-std::string GameObject::Path() const {
-    return parent_ ? parent_->Path() + "/" + name_ : name_;
-}
+std::string GameObject::Path() const { return parent_ ? parent_->Path() + "/" + name_ : name_; }
 
 // --- Component ---------------------------------------------------------------------------------
 
@@ -199,7 +230,9 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !destroyRequested();
 }
 
-RoutineHandle Component::StartCoroutine(Routine routine) { return Engine::Current().StartRoutine(this, std::move(routine)); }
+RoutineHandle Component::StartCoroutine(Routine routine) {
+    return Engine::Current().StartRoutine(this, std::move(routine));
+}
 void Component::StopCoroutine(RoutineHandle handle) { Engine::Current().StopRoutine(handle); }
 void Component::StopAllCoroutines() { Engine::Current().StopRoutines(this); }
 

@@ -44,6 +44,11 @@ public:
     GameObject* parent() const { return parent_; }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
     void SetParent(GameObject* parent, bool worldPositionStays = true);
+    // The place among its parent's children (or its scene's roots), which is also the drawing and
+    // layout order of an interface; moving it there shifts the ones after it along.
+    size_t SiblingIndex() const;
+    void SetSiblingIndex(size_t index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
     // A descendant by a path of names, "Panel/Button".
     GameObject* Find(std::string_view path) const;
     // The path of names from the scene root, "Canvas/Panel/Button".

@@ -284,10 +284,29 @@ char32_t UpperCodePoint(char32_t c) {
     return c;
 }
 
-}  // namespace
+char32_t LowerCodePoint(char32_t c) {
+    if (c >= U'A' && c <= U'Z') return c + 0x20;
+    if (c < 0x80) return c;
+    if (c >= 0x00C0 && c <= 0x00DE && c != 0x00D7) return c + 0x20;
+    if (c == 0x0178) return 0x00FF;
+    if (c == 0x0130) return U'i';  // dotted capital I
+    if (c >= 0x0100 && c <= 0x017F) {
+        if (c == 0x0138 || c == 0x0149 || c == 0x017F) return c;
+        bool evenUpper = (c <= 0x0137) || (c >= 0x014A && c <= 0x0177);
+        if (evenUpper) return (c % 2 == 0) ? c + 1 : c;
+        return (c % 2 == 1) ? c + 1 : c;  // 0139..0148, 0179..017E: odd upper, even lower
+    }
+    if (c >= 0x0410 && c <= 0x042F) return c + 0x20;
+    if (c >= 0x0400 && c <= 0x040F) return c + 0x50;  // including yo
+    if ((c >= 0x0460 && c <= 0x0481) || (c >= 0x048A && c <= 0x04BF) || (c >= 0x04D0 && c <= 0x052F))
+        return (c % 2 == 0) ? c + 1 : c;
+    if (c >= 0x04C1 && c <= 0x04CE) return (c % 2 == 1) ? c + 1 : c;
+    if (c == 0x04C0) return 0x04CF;
+    return c;
+}
 
-std::string Culture::ToUpper(std::string_view text) const {
-    // Both our cultures share the same rules (no Turkish dotted i).
+// Both our cultures share the same rules (no Turkish dotted i).
+std::string MapCase(std::string_view text, char32_t (*map)(char32_t)) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -298,14 +317,20 @@ std::string Culture::ToUpper(std::string_view text) const {
             ++i;
             continue;
         }
-        char32_t upper = UpperCodePoint(cp);
-        if (upper == cp)
+        char32_t mapped = map(cp);
+        if (mapped == cp)
             out.append(text.substr(i, len));
         else
-            AppendUtf8(out, upper);
+            AppendUtf8(out, mapped);
         i += len;
     }
     return out;
 }
+
+}  // namespace
+
+std::string Culture::ToUpper(std::string_view text) const { return MapCase(text, UpperCodePoint); }
+
+std::string Culture::ToLower(std::string_view text) const { return MapCase(text, LowerCodePoint); }
 
 }  // namespace cd

@@ -45,6 +45,8 @@ public:
     // Upper case of a UTF-8 text: ASCII, Latin-1 and Cyrillic letters. Bytes that are not valid
     // UTF-8 pass through unchanged.
     std::string ToUpper(std::string_view text) const;
+    // Lower case, by the same rules.
+    std::string ToLower(std::string_view text) const;
 
     Culture(const Culture&) = delete;
     Culture& operator=(const Culture&) = delete;

@@ -4,14 +4,28 @@
 
 namespace UI::Windows {
 
-// The city map. Its markers, details and unlocks come with the map's own work; until then the window opens and closes
-// like any other.
+class MapCityDetails;
+
+// The city map: a marker per city, drawn active when the city is available, and the details of
+// the city last chosen, from where it is entered or unlocked.
 class Map : public Window {
 public:
+    cd::Ref<MapCityDetails> mapCityDetails;  // scene-configured
+
     UI::Windows::WindowType WindowType() const override { return UI::Windows::WindowType::Map; }
 
+    // Shows the details of the city.
+    void ChooseItem(int id);
+
+    template <class V>
+    void Reflect(V& v) {
+        Window::Reflect(v);
+        v("mapCityDetails", mapCityDetails);
+    }
+
 protected:
-    void OnShow() override {}
+    // Refreshes every city marker.
+    void OnShow() override;
     void OnHide() override {}
 };
 
