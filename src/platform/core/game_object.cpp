@@ -206,7 +206,9 @@ GameObject* GameObject::Find(std::string_view path) const {
     return const_cast<GameObject*>(cur);
 }
 
-std::string GameObject::Path() const { return parent_ ? parent_->Path() + "/" + name_ : name_; }
+std::string GameObject::Path() const {
+    return parent_ ? parent_->Path() + "/" + name_ : name_;
+}
 
 // --- Component ---------------------------------------------------------------------------------
 
@@ -230,9 +232,7 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !destroyRequested();
 }
 
-RoutineHandle Component::StartCoroutine(Routine routine) {
-    return Engine::Current().StartRoutine(this, std::move(routine));
-}
+RoutineHandle Component::StartCoroutine(Routine routine) { return Engine::Current().StartRoutine(this, std::move(routine)); }
 void Component::StopCoroutine(RoutineHandle handle) { Engine::Current().StopRoutine(handle); }
 void Component::StopAllCoroutines() { Engine::Current().StopRoutines(this); }
 

@@ -58,8 +58,7 @@ std::vector<std::unique_ptr<GameObject>> SceneFileBuilder::BuildScene(const Json
     if (!doc.contains("objects")) return roots;
     const Json& objects = doc["objects"];
     if (!objects.is_array()) Fail("objects", "expected a list");
-    for (size_t i = 0; i < objects.size(); ++i)
-        roots.push_back(BuildObject(objects[i], fmt::format("objects[{}]", i), 0));
+    for (size_t i = 0; i < objects.size(); ++i) roots.push_back(BuildObject(objects[i], fmt::format("objects[{}]", i), 0));
     std::vector<GameObject*> raw;
     for (auto& r : roots) raw.push_back(r.get());
     Resolve(raw);
@@ -75,8 +74,8 @@ std::unique_ptr<GameObject> SceneFileBuilder::BuildTemplate(const Json& doc) {
 std::unique_ptr<GameObject> SceneFileBuilder::BuildObject(const Json& obj, const std::string& at, int depth) {
     if (!obj.is_object()) Fail(at, "expected an object");
     std::unique_ptr<GameObject> go;
-    static const char* kKeys[] = {"name",       "active", "layer",      "tag",      "position", "rotation",
-                                  "quaternion", "scale",  "components", "children", "template"};
+    static const char* kKeys[] = {"name", "active", "layer", "tag", "position", "rotation", "quaternion",
+                                  "scale", "components", "children", "template"};
     for (auto it = obj.begin(); it != obj.end(); ++it) {
         bool known = false;
         for (auto* k : kKeys) known = known || it.key() == k;
