@@ -32,8 +32,6 @@
 //   expect [no] "TEXT"              the text is (not) visible now
 //   expect [no] window NAME         the window is (not) shown now
 //   expect [no] popup NAME          the pop-up is (not) shown now
-//   enter city ID                   what the city map's run button does (free ride in city ID),
-//                                   until the map window has its markers to tap
 //
 // Texts are in double quotes, with \" and \\ inside. A path is a bare word, the object's names from
 // its scene root, "Navigation/Sections/Shop" (any loaded scene); `path "A B/C"` takes a path whose
@@ -263,19 +261,12 @@ PlayStep ParseStep(Line& l) {
             s.kind = PlayStep::Kind::Wait;
             s.seconds = l.Number("the seconds to wait");
         }
-    } else if (verb == "enter") {
-        s.kind = PlayStep::Kind::EnterCity;
-        if (!l.TakeWord("city")) l.Fail("enter what? `enter city ID`");
-        double id = l.Number("the city id");
-        if (id != std::floor(id) || id > 1e9) l.Fail("a city id is a whole number");
-        s.city = static_cast<int>(id);
     } else if (verb == "expect") {
         s.kind = PlayStep::Kind::Expect;
         s.negated = l.TakeWord("no");
         Subject(l, s);
     } else {
-        l.Fail(
-            fmt::format("unknown step '{}' (age, tap, slide, drag, page, hold, autopilot, wait, expect, enter)", verb));
+        l.Fail(fmt::format("unknown step '{}' (age, tap, slide, drag, page, hold, autopilot, wait, expect)", verb));
     }
     l.End();
     return s;

@@ -16,7 +16,7 @@ public:
 
 // One step of a play script, parsed (see ParsePlayScript for the language).
 struct PlayStep {
-    enum class Kind { Age, Tap, Slide, Drag, Page, Hold, Autopilot, Wait, WaitUntil, Expect, EnterCity };
+    enum class Kind { Age, Tap, Slide, Drag, Page, Hold, Autopilot, Wait, WaitUntil, Expect };
     // What a step looks for on the screen.
     enum class Target { None, Text, Path, Window, PopUp };
 
@@ -32,7 +32,6 @@ struct PlayStep {
     float dx = 0.0f, dy = 0.0f;                         // drag: pixels; page: dy = +1 next, -1 previous
     float throttle = 0.0f, brake = 0.0f, steer = 0.0f;  // hold
     bool untilDone = false;                             // autopilot: until nothing is left (else for `seconds`)
-    int city = 0;                                       // enter city
     double seconds = 0.0;                               // wait, hold, autopilot for
     double deadline = 0.0;                              // the longest the step may take before it fails
 };

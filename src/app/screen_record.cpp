@@ -5,11 +5,13 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene_manager.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/text.h"
 #include "scene_flow/scene_loader.h"
 #include "ui/windows/game.h"
 #include "ui/windows/loading.h"
+#include "ui/windows/reward_popup.h"
 #include "ui/windows/shop/shop_pop_up.h"
 #include "ui/windows/window.h"
 
@@ -44,6 +46,12 @@ std::vector<PopUp>& PopUps() {
         {"ShopPopUp", [] { return UI::Windows::Shop::ShopPopUp::IsShown(); }},
         {"Pause", [] { return GameOverlay(false); }},
         {"ExitConfirmation", [] { return GameOverlay(true); }},
+        {"RewardPopup",
+         [] {
+             for (auto* popup : SceneManager::FindObjectsOfType<UI::Windows::RewardPopup>())
+                 if (!Canvas::HiddenAt(popup->gameObject())) return true;
+             return false;
+         }},
     };
     return list;
 }

@@ -25,7 +25,7 @@ struct ScreenRecord {
     std::string Describe() const;
 
     // Pop-ups the record knows by name, in the order listed: Loading, AgeQuestion, ShopPopUp, Pause,
-    // ExitConfirmation. Later screens add theirs.
+    // ExitConfirmation, RewardPopup. Later screens add theirs.
     static void AddPopUp(const std::string& name, std::function<bool()> shown);
     static bool IsPopUpShown(const std::string& name);
     static bool IsKnownPopUp(const std::string& name);

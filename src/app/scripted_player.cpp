@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <iostream>
 
-#include "app/free_ride.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/ui/button.h"
@@ -193,11 +192,6 @@ ScriptedPlayer::Status ScriptedPlayer::Play(const PlayStep& step, double elapsed
             if (Holds(step)) return Status::Done;
             if (elapsed < step.deadline) return Status::Running;
             return Fail(fmt::format("not shown within {} s", step.deadline));
-        case Kind::EnterCity: {
-            std::string error;
-            if (!EnterCityForFreeRide(step.city, &error)) return Fail(error);
-            return Status::Done;
-        }
         case Kind::Expect: {
             bool holds = Holds(step);
             if (holds != step.negated) return Status::Done;

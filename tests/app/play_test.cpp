@@ -64,7 +64,7 @@ TEST(PlayScript, ALineThatIsNoStepIsAnErrorNamingItsLine) {
           Case{"wait until window Lobby", "no window 'Lobby'"}, Case{"expect popup Sparkles", "no pop-up 'Sparkles'"},
           Case{"hold brake -1 for 2", "brake runs from 0 to 1"}, Case{"hold for 2", "which control"},
           Case{"age maybe", "yes or no"}, Case{"page List sideways", "next or the previous"},
-          Case{"expect \"x\" now", "unexpected 'now'"}, Case{"enter city one", "must be a number"}}) {
+          Case{"expect \"x\" now", "unexpected 'now'"}, Case{"enter city 0", "unknown step 'enter'"}}) {
         try {
             ParsePlayScript(std::string("wait 1\n") + c.line + "\n", "bad.play");
             ADD_FAILURE() << c.line << " parsed";
