@@ -13,8 +13,16 @@
 #include "platform/core/time.h"
 #include "platform/vehicle/vehicle_car.h"
 #include "platform/vehicle/vehicle_registry.h"
+#include "race/check_points_mode.h"
+#include "race/mission_controller.h"
 
 namespace cd::app {
+
+Transform* RaceGate() {
+    Game::MissionController* mission = Game::MissionController::Instance.get();
+    if (!mission || !mission->trackData || !mission->trackStarted || !mission->checkPoints) return nullptr;
+    return mission->checkPoints->CurrCheckPointTransform();
+}
 namespace {
 
 constexpr float kRunUp = 130.0f;       // m of straight road before a camera: enough for 100 km/h

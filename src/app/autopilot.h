@@ -9,7 +9,16 @@ namespace Game {
 class CollectableObject;
 }
 
+namespace cd {
+class Transform;
+}
+
 namespace cd::app {
+
+// The gate the player's car is to pass next on a career track whose clock runs; null in free
+// ride, before the start, while the time is up and after the finish. What the autopilot drives
+// toward in a race.
+Transform* RaceGate();
 
 // Drives the player's car through a city headless, as a player would with the pedals and the
 // wheel: to every waiting pick-up, nearest first, and through every closed speed camera on a

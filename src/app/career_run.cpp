@@ -24,6 +24,7 @@
 #include "race/mission_controller.h"
 #include "race/track_ui.h"
 #include "scene_flow/scene_loader.h"
+#include "ui/windows/career_track_details.h"
 #include "utils/configs/config_loader.h"
 
 namespace cd::app {
@@ -130,14 +131,7 @@ void CareerRun::Fail(const std::string& why) {
 
 void CareerRun::Enter(int trackId) {
     // What the career list does when the player taps a track's run button.
-    auto track = Utils::Configs::ConfigLoader::Load<Configs::TrackData>(trackId);
-    auto city = Utils::Configs::ConfigLoader::Load<Configs::CityData>(track->CityID);
-    Analytics::CustomEvent(fmt::format("Track {}: Run", trackId));
-    Game::PlayerProfile& profile = Game::GameData::CurrentProfile();
-    profile.SetIsStartTrack(true);
-    profile.SetStartTrackId(trackId);
-    if (InterstitialTimer::Instance) InterstitialTimer::Instance->ShowInterstitialIfReady();
-    Game::SceneLoader::Load(city->SceneName());
+    UI::Windows::CareerTrackDetails::StartTrack(*Utils::Configs::ConfigLoader::Load<Configs::TrackData>(trackId));
     stage_ = Stage::Loading;
 }
 
@@ -228,13 +222,11 @@ void CareerRun::WatchSplits() {
 }
 
 void CareerRun::Drive() {
-    MissionController* mission = MissionController::Instance.get();
-    if (!mission || !mission->checkPoints) return;
     if (Time::time() - startedAt_ < options_.dawdle) {
         VehicleRegistry::SetPlayerInput({0.0f, 1.0f, 0.0f});
         return;
     }
-    if (Transform* gate = mission->checkPoints->CurrCheckPointTransform()) autopilot_.DriveToward(gate->position());
+    if (Transform* gate = RaceGate()) autopilot_.DriveToward(gate->position());
 }
 
 void CareerRun::AnswerResult() {

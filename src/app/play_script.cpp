@@ -32,6 +32,8 @@
 //   expect [no] "TEXT"              the text is (not) visible now
 //   expect [no] window NAME         the window is (not) shown now
 //   expect [no] popup NAME          the pop-up is (not) shown now
+//   expect [no] interactable PATH   the button at PATH would (not) take a tap now
+//   expect colour PATH R G B [A]    the text or image at PATH is tinted so now (each 0 to 1, within 0.01)
 //
 // Texts are in double quotes, with \" and \\ inside. A path is a bare word, the object's names from
 // its scene root, "Navigation/Sections/Shop" (any loaded scene); `path "A B/C"` takes a path whose
@@ -264,7 +266,22 @@ PlayStep ParseStep(Line& l) {
     } else if (verb == "expect") {
         s.kind = PlayStep::Kind::Expect;
         s.negated = l.TakeWord("no");
-        Subject(l, s);
+        if (l.TakeWord("interactable")) {
+            s.target = PlayStep::Target::Interactable;
+            s.subject = l.Path("the button's path");
+        } else if (l.TakeWord("colour")) {
+            if (s.negated) l.Fail("expect a colour, not its absence");
+            s.target = PlayStep::Target::Colour;
+            s.subject = l.Path("the text's or image's path");
+            for (int i = 0; i < 4; ++i) {
+                if (i == 3 && l.Done()) break;
+                double v = l.Number(i == 3 ? "alpha" : "red, green and blue");
+                if (v > 1.0) l.Fail("a colour's parts run from 0 to 1");
+                s.colour[i] = static_cast<float>(v);
+            }
+        } else {
+            Subject(l, s);
+        }
     } else {
         l.Fail(fmt::format("unknown step '{}' (age, tap, slide, drag, page, hold, autopilot, wait, expect)", verb));
     }

@@ -18,7 +18,7 @@ public:
 struct PlayStep {
     enum class Kind { Age, Tap, Slide, Drag, Page, Hold, Autopilot, Wait, WaitUntil, Expect };
     // What a step looks for on the screen.
-    enum class Target { None, Text, Path, Window, PopUp };
+    enum class Target { None, Text, Path, Window, PopUp, Interactable, Colour };
 
     Kind kind = Kind::Wait;
     std::string line;  // the step as written, without comment and outer spaces
@@ -29,6 +29,7 @@ struct PlayStep {
     bool negated = false;                               // expect no ...
     bool answer = false;                                // age: yes
     float value = 0.0f;                                 // slide: the value
+    float colour[4] = {0.0f, 0.0f, 0.0f, 1.0f};         // expect colour: red, green, blue, alpha
     float dx = 0.0f, dy = 0.0f;                         // drag: pixels; page: dy = +1 next, -1 previous
     float throttle = 0.0f, brake = 0.0f, steer = 0.0f;  // hold
     bool untilDone = false;                             // autopilot: until nothing is left (else for `seconds`)

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "platform/core/game_object.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/vehicle_registry.h"
+#include "race/mission_controller.h"
 #include "scene_flow/scene_loader.h"
 
 namespace cd::app {
@@ -98,9 +100,25 @@ bool ScriptedPlayer::Holds(const PlayStep& step) const {
             return ScreenRecord::IsWindowShown(step.subject);
         case PlayStep::Target::PopUp:
             return ScreenRecord::IsPopUpShown(step.subject);
+        case PlayStep::Target::Interactable: {
+            GameObject* go = ScreenRecord::FindPath(step.subject);
+            auto* button = go ? go->GetComponent<Button>() : nullptr;
+            return button && button->IsInteractable();
+        }
         default:
             return false;
     }
+}
+
+ScriptedPlayer::Status ScriptedPlayer::ExpectColour(const PlayStep& step) {
+    GameObject* go = ScreenRecord::FindPath(step.subject);
+    auto* graphic = go ? go->GetComponent<Graphic>() : nullptr;
+    if (!graphic) return Fail(fmt::format("no text or image at '{}'", step.subject));
+    const Color& c = graphic->color();
+    for (int i = 0; i < 4; ++i)
+        if (std::abs(c[i] - step.colour[i]) > 0.01f)
+            return Fail(fmt::format("its colour is {:.2f} {:.2f} {:.2f} {:.2f}", c.r, c.g, c.b, c.a));
+    return Status::Done;
 }
 
 ScriptedPlayer::Status ScriptedPlayer::WithObject(const PlayStep& step, double elapsed, GameObject*& go) {
@@ -179,6 +197,14 @@ ScriptedPlayer::Status ScriptedPlayer::Play(const PlayStep& step, double elapsed
             return Status::Running;
         case Kind::Autopilot:
             if (!step.untilDone && elapsed >= step.seconds) return Status::Done;
+            // On a career track the autopilot drives the route gate by gate while its clock runs,
+            // as the career run does; anywhere else it collects what the city holds.
+            if (auto* mission = Game::MissionController::Instance.get(); mission && mission->trackData) {
+                Transform* gate = RaceGate();
+                if (gate) autopilot_->DriveToward(gate->position());
+                if (!gate && step.untilDone) return Status::Done;
+                return Status::Running;
+            }
             autopilot_->Drive();
             if (step.untilDone && autopilot_->Finished()) return Status::Done;
             if (step.untilDone && elapsed >= step.deadline)
@@ -193,8 +219,11 @@ ScriptedPlayer::Status ScriptedPlayer::Play(const PlayStep& step, double elapsed
             if (elapsed < step.deadline) return Status::Running;
             return Fail(fmt::format("not shown within {} s", step.deadline));
         case Kind::Expect: {
+            if (step.target == PlayStep::Target::Colour) return ExpectColour(step);
             bool holds = Holds(step);
             if (holds != step.negated) return Status::Done;
+            if (step.target == PlayStep::Target::Interactable)
+                return Fail(step.negated ? "it would take a tap" : "it would take no tap (hidden or not interactable)");
             return Fail(step.negated ? "it is shown" : "it is not shown");
         }
     }

@@ -37,6 +37,7 @@ private:
     Status Play(const PlayStep& step, double elapsed);
     Status Tap(const PlayStep& step, double elapsed);
     Status WithObject(const PlayStep& step, double elapsed, GameObject*& go);
+    Status ExpectColour(const PlayStep& step);
     bool Holds(const PlayStep& step) const;
     void Finish(bool ok);
     Status Fail(std::string why);

@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -14,6 +17,9 @@
 #include "platform/core/scene_manager.h"
 #include "platform/device/culture.h"
 #include "platform/io/preferences.h"
+#include "platform/io/preferences_store.h"
+#include "game/player_profile.h"
+#include "platform/core/json_reader.h"
 #include "support/test_support.h"
 #include "ui/windows/shop/shop_pop_up.h"
 
@@ -206,6 +212,104 @@ TEST(ShippedPlayScripts, ATapOnATextThatNeverShowsFailsTheRunNamingTheStep) {
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_THAT(bad.output, HasSubstr("bad.play:2: unknown step 'swim'"));
     EXPECT_NE(RunGame("run --play " + (dir / "bad.play").string() + " --free-ride 0").exitCode, 0);
+}
+
+// The stored profile of a finished run, read as the game reads it.
+struct StoredGame {
+    explicit StoredGame(const std::filesystem::path& dataDir) : store(dataDir / "prefs.json") {
+        text = store.GetString("Profile");
+        EXPECT_FALSE(text.empty());
+        json = nlohmann::json::parse(text);
+        FromJson(text, profile);
+    }
+    PreferencesStore store;
+    std::string text;
+    nlohmann::json json;
+    Game::PlayerProfile profile;
+};
+
+int Flags(const std::vector<bool>& list) { return static_cast<int>(std::count(list.begin(), list.end(), true)); }
+
+TEST(ShippedPlayScripts, TheMoneyLoopBuysTunesAndPaintsCarOneAndDrivesItIntoTheCity) {
+    TempDir dir;
+    auto summary = RunScript(dir, "buy_and_tune");
+    EXPECT_EQ(summary["scenesLoaded"],
+              nlohmann::json({"0_Startup", "1_Menu", "Garage", "City_0", "1_Menu", "Garage", "City_0"}));
+    Engine engine;
+    StoredGame stored(dir / "data");
+    Game::Car& car = stored.profile.CarStorage()[1];
+    EXPECT_TRUE(car.IsBought());
+    EXPECT_EQ(car.EngineLevel(), 1);
+    EXPECT_EQ(car.ColorId(), 3);
+    EXPECT_EQ(stored.profile.CurrentCarId(), 1);
+    // Everything city 0 paid, less the car (3,000), its engine (450) and its paint (300).
+    Game::City& city = stored.profile.CityStorage()[0];
+    int earned = 200 * Flags(city.MoneyCollectedArr()) +
+                 100 * (Flags(city.MapCollectedArr()) + Flags(city.CarCollectedArr()) + Flags(city.CamsCollectedArr()));
+    EXPECT_GT(Flags(city.MoneyCollectedArr()), 0);
+    EXPECT_EQ(stored.profile.Money(), 100 + earned - 3750);
+}
+
+TEST(ShippedPlayScripts, TheVideoLoopRentsCityOneForSixHoursThroughTheRewardPopUp) {
+    TempDir dir;
+    auto summary = RunScript(dir, "rent_city");
+    EXPECT_EQ(summary["scenesLoaded"].back(), "City_1");
+    bool popup = false;
+    for (auto& step : summary["steps"]) popup |= step["screen"]["popups"] == nlohmann::json({"RewardPopup"});
+    EXPECT_TRUE(popup);
+    auto ads = summary["ads"].get<std::vector<std::string>>();
+    EXPECT_EQ(std::count(ads.begin(), ads.end(), "rewarded"), 5);
+    Engine engine;
+    Culture::SetCurrent(Culture::EnglishUnitedStates());  // the culture the run wrote its date in
+    StoredGame stored(dir / "data");
+    Game::City& city = stored.profile.CityStorage()[1];
+    EXPECT_EQ(city.RewardsWatched(), 5);
+    EXPECT_TRUE(city.IsAvailable());
+    EXPECT_THAT(stored.text, HasSubstr(R"({"id":1,"isAvailable":false,"rewardsWatched":5,)")) << "rented, not bought";
+    ASSERT_TRUE(city.RewardsTimer().IsActive()) << stored.text;
+    EXPECT_GT(*city.RewardsTimer().Remaining(), std::chrono::hours(5) + std::chrono::minutes(55));
+    EXPECT_EQ(stored.profile.CurrentCityId(), 1);
+}
+
+TEST(ShippedPlayScripts, TheCareerLoopFinishesTrackZeroAndOpensTrackOne) {
+    TempDir dir;
+    auto summary = RunScript(dir, "career");
+    EXPECT_EQ(summary["scenesLoaded"],
+              nlohmann::json({"0_Startup", "1_Menu", "Garage", "City_0", "City_0", "1_Menu", "Garage"}));
+    PreferencesStore store(dir / "data" / "prefs.json");
+    EXPECT_EQ(store.GetInt("track_0_complete", 0), 1);
+    EXPECT_GT(store.GetFloat("track_0_best_time", 0), 0.0f);
+    EXPECT_LT(store.GetFloat("track_0_best_time", 0), 45.0f) << "within the time limit";
+    EXPECT_EQ(store.GetInt("track_1_complete", 0), 0);
+    EXPECT_THAT(store.GetString("Profile"), HasSubstr(R"("money":400)")) << "100 and the reward of 300";
+}
+
+// A player with one coin too few for car 1 (3,000) taps buy: the shop pop-up, nothing bought.
+TEST(ShippedPlayScripts, OneCoinTooFewShowsTheShopAndLeavesTheProfileAsItWas) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "data");
+    const std::string profile = R"({"money":2999,"gold":0,"currentCarId":0,"currentCityId":0})";
+    {
+        PreferencesStore store(dir / "data" / "prefs.json");
+        store.SetInt("AgeConsentAsked", 1);
+        store.SetInt("AgeConsent", 1);
+        store.SetString("Profile", profile);
+        ASSERT_TRUE(store.Flush());
+    }
+    WriteFile(dir / "short.play",
+              "wait until \"GARAGE\"\n"
+              "tap MenuCanvas/Windows/Garage/Select/Right\n"
+              "tap \"Unlock\"\n"
+              "expect \"3,000\"\n"
+              "tap \"Buy\"\n"
+              "wait 1\n");
+    auto summaryFile = dir / "s.json";
+    GameRun r = RunGame("run --quiet --play " + (dir / "short.play").string() + " --data-dir " +
+                        (dir / "data").string() + " --summary " + summaryFile.string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    auto summary = nlohmann::json::parse(ReadFile(summaryFile));
+    EXPECT_EQ(summary["steps"].back()["screen"]["popups"], nlohmann::json({"ShopPopUp"}));
+    EXPECT_EQ(PreferencesStore(dir / "data" / "prefs.json").GetString("Profile"), profile);
 }
 
 }  // namespace

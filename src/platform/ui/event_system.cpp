@@ -102,7 +102,10 @@ std::vector<Graphic*> EventSystem::DrawOrder() {
 bool EventSystem::IsVisible(const Graphic& graphic, const std::vector<Graphic*>& order) {
     auto self = std::find(order.begin(), order.end(), &graphic);
     if (self == order.end()) return false;
-    glm::vec2 centre = Centre(ScreenRect(*graphic.gameObject()));
+    Rect rect = ScreenRect(*graphic.gameObject());
+    // Shrunk to nothing (a page a scroll effect scaled away), it is not seen.
+    if (rect.width <= 0.0f || rect.height <= 0.0f) return false;
+    glm::vec2 centre = Centre(rect);
     Rect screen{0.0f, 0.0f, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
     if (!Contains(screen, centre)) return false;
     for (auto it = self + 1; it != order.end(); ++it) {
