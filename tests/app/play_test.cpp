@@ -11,15 +11,15 @@
 
 #include "app/play_script.h"
 #include "app/scripted_player.h"
+#include "game/player_profile.h"
 #include "localization/localizator.h"
 #include "platform/core/engine.h"
+#include "platform/core/json_reader.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
 #include "platform/device/culture.h"
 #include "platform/io/preferences.h"
 #include "platform/io/preferences_store.h"
-#include "game/player_profile.h"
-#include "platform/core/json_reader.h"
 #include "support/test_support.h"
 #include "ui/windows/shop/shop_pop_up.h"
 

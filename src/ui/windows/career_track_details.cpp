@@ -72,7 +72,9 @@ void CareerTrackDetails::Run() {
 
 void CareerTrackDetails::StartTrack(const Configs::TrackData& data) {
     auto city = Utils::Configs::ConfigLoader::Load<Configs::CityData>(data.CityID);
-    if (!city) throw std::runtime_error(fmt::format("track {} runs in city {}, which has no configuration", data.Id(), data.CityID));
+    if (!city)
+        throw std::runtime_error(
+            fmt::format("track {} runs in city {}, which has no configuration", data.Id(), data.CityID));
     cd::Analytics::CustomEvent(fmt::format("Track {}: Run", data.Id()));
     ::Game::PlayerProfile& profile = ::Game::GameData::CurrentProfile();
     profile.SetIsStartTrack(true);

@@ -100,8 +100,8 @@ TEST(CareerList, TracksListedOutOfIdOrderStandInIdOrder) {
     // Listed by name: a (id 2), b (id 0), c (id 1).
     for (auto [file, id] : {std::pair{"a", 2}, std::pair{"b", 0}, std::pair{"c", 1}})
         WriteFile(dir / "configs/tracks" / (std::string(file) + ".json"),
-                  R"({"kind": "TrackData", "id": )" + std::to_string(id) + R"(, "TrackName": "T)" +
-                      std::to_string(id) + R"(", "CityID": 0, "RequiredTime": 30, "Reward": 100})");
+                  R"({"kind": "TrackData", "id": )" + std::to_string(id) + R"(, "TrackName": "T)" + std::to_string(id) +
+                      R"(", "CityID": 0, "RequiredTime": 30, "Reward": 100})");
     Engine engine(EngineOptions{.resources = dir.path()});
     Localization::Localizator::SetLanguage(SystemLanguage::English);
     GameObject* window = GameObject::Create("Career");
@@ -112,7 +112,8 @@ TEST(CareerList, TracksListedOutOfIdOrderStandInIdOrder) {
     career->content = list;
     Window::ShowWindow(WindowType::Career);
     std::vector<std::string> names;
-    for (auto& row : list->children()) names.push_back(row->GetComponentInChildren<CareerTrackDetails>()->TrackName->text());
+    for (auto& row : list->children())
+        names.push_back(row->GetComponentInChildren<CareerTrackDetails>()->TrackName->text());
     EXPECT_EQ(names, (std::vector<std::string>{"T0", "T1", "T2"}));
     Log::SetConsoleEnabled(true);
 }
@@ -120,7 +121,8 @@ TEST(CareerList, TracksListedOutOfIdOrderStandInIdOrder) {
 TEST(CareerTimes, MinutesAndSecondsWithTwoDecimals) {
     Engine engine;
     Culture::SetCurrent(Culture::EnglishUnitedStates());
-    for (auto [seconds, text] : {std::pair{0.0f, "00:00,00"}, std::pair{75.5f, "01:15.50"}, std::pair{3725.0f, "62:05.00"}})
+    for (auto [seconds, text] :
+         {std::pair{0.0f, "00:00,00"}, std::pair{75.5f, "01:15.50"}, std::pair{3725.0f, "62:05.00"}})
         EXPECT_EQ(CareerTrackDetails::SecondsToTime(seconds), text) << seconds;
 }
 

@@ -136,11 +136,12 @@ TEST_F(PurchaseKill, TheFirstWriteOfAPurchaseHoldsThePaymentAndWhatItBought) {
         std::function<bool(const Books&)> bought;
     };
     for (const Case& c : {
-             Case{"car with money", [](PurchaseKill& t) { t.BuyCar(1, "Cash"); }, [](const Books& b) { return b.car1; }},
-             Case{"car with parts", [](PurchaseKill& t) { t.BuyCar(2, "Parts"); }, [](const Books& b) { return b.car2; }},
+             Case{"car with money", [](PurchaseKill& t) { t.BuyCar(1, "Cash"); },
+                  [](const Books& b) { return b.car1; }},
+             Case{"car with parts", [](PurchaseKill& t) { t.BuyCar(2, "Parts"); },
+                  [](const Books& b) { return b.car2; }},
              Case{"city with fragments", [](PurchaseKill& t) { t.BuyCity(); }, [](const Books& b) { return b.city1; }},
-             Case{"tuning", [](PurchaseKill& t) { t.TuneCar0(); },
-                  [](const Books& b) { return b.engine && b.paint; }},
+             Case{"tuning", [](PurchaseKill& t) { t.TuneCar0(); }, [](const Books& b) { return b.engine && b.paint; }},
          }) {
         SCOPED_TRACE(c.name);
         TempDir dir;
