@@ -105,19 +105,19 @@ public:
     }
 
 protected:
-    // Runs `play` in a child on a store in `file` and kills it with SIGKILL, at the moment `play`
-    // chooses or after it; the books on disk afterwards.
-    Books KilledChild(const std::filesystem::path& file, const std::function<void()>& play) {
+    // A child process playing on a store in `file` from the balances; it never returns.
+    static pid_t Child(const std::filesystem::path& file, const std::function<void()>& play) {
         pid_t child = fork();
         if (child == 0) {
             Preferences::Use(std::make_shared<PreferencesStore>(file));
             Reset();
-            Preferences::WaitForWrites();
             play();
-            Preferences::WaitForWrites();
-            raise(SIGKILL);
             _exit(3);
         }
+        return child;
+    }
+    // Waits for a child that should end by SIGKILL and reads the books it left on disk.
+    static Books Killed(pid_t child, const std::filesystem::path& file) {
         int status = 0;
         EXPECT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
@@ -145,13 +145,17 @@ TEST_F(PurchaseKill, TheFirstWriteOfAPurchaseHoldsThePaymentAndWhatItBought) {
          }) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        Books b = KilledChild(dir / "prefs.json", [&] {
+        pid_t child = Child(dir / "prefs.json", [&] {
+            Preferences::WaitForWrites();
             Profile().OnChange.SubscribeUnowned([] {
                 Preferences::WaitForWrites();
                 raise(SIGKILL);
             });
             c.buy(*this);
+            Preferences::WaitForWrites();
+            raise(SIGKILL);
         });
+        Books b = Killed(child, dir / "prefs.json");
         ASSERT_TRUE(b.stored);
         EXPECT_TRUE(b.Balanced()) << b.Describe();
         EXPECT_TRUE(c.bought(b)) << "the purchase's first write carries it: " << b.Describe();
@@ -166,25 +170,20 @@ TEST_F(PurchaseKill, AtAnyMomentTheStoredBooksBalance) {
     int bought = 0;
     for (int round = 0; round < 12; ++round) {
         TempDir dir;
-        const auto file = dir / "prefs.json";
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            Preferences::Use(std::make_shared<PreferencesStore>(file));
+        pid_t child = Child(dir / "prefs.json", [&] {
             for (;;) {
-                Reset();
                 BuyCar(1, "Cash");
                 BuyCar(2, "Parts");
                 BuyCity();
                 TuneCar0();
                 engine.Step();
+                Reset();
             }
-        }
+        });
+        ASSERT_GE(child, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(wait(random)));
         kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        Books b = Books::Read(file);
+        Books b = Killed(child, dir / "prefs.json");
         if (!b.stored) continue;
         EXPECT_TRUE(b.Balanced()) << "round " << round << ": " << b.Describe();
         bought += b.car1 + b.car2 + b.city1 + b.engine;
