@@ -130,9 +130,9 @@ void BM_ThumbnailCopy(benchmark::State& state) {
         text.erase(at, std::string("MenuCanvas/Windows/Garage/Select/Thumbnails/").size());
     thumb = ParseJson(text);
     for (auto _ : state) {
-        GameObject* copy = state.range(0) ? Instantiate(*first, strip)
-                                          : GameObject::Attach(SceneFileBuilder("bench").BuildTemplate(thumb),
-                                                               nullptr, strip);
+        GameObject* copy = state.range(0)
+                               ? Instantiate(*first, strip)
+                               : GameObject::Attach(SceneFileBuilder("bench").BuildTemplate(thumb), nullptr, strip);
         state.PauseTiming();
         Destroy(copy);
         engine.Step();

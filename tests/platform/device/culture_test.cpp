@@ -190,5 +190,25 @@ TEST_F(CultureTest, UpperCase) {
     }
 }
 
+TEST_F(CultureTest, LowerCaseUndoesUpperCaseForEveryLetterWithACapital) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"GARAGE 12!", "garage 12!"},
+        {"ДВИГАТЕЛЬ, ЁЖИК", "двигатель, ёжик"},
+        {"ҐАНОК ЇЖАК Є Ӏ", "ґанок їжак є ӏ"},
+        {"ÀÉÎÕÜ Ÿ ÆØÅ Þ ×", "àéîõü ÿ æøå þ ×"},  // × is no letter
+        {"ŁÓDŹ ŒUVRE ŽULA İ", "łódź œuvre žula i"},
+        {"\xFF"
+         "AB\xC3",
+         "\xFF"
+         "ab\xC3"},
+        {"", ""},
+    };
+    for (auto& [text, lower] : cases) {
+        EXPECT_EQ(en.ToLower(text), lower) << text;
+        EXPECT_EQ(ru.ToLower(text), lower) << text;
+        if (text.find("\xC4\xB0") == std::string::npos) EXPECT_EQ(en.ToUpper(lower), en.ToUpper(text)) << text;
+    }
+}
+
 }  // namespace
 }  // namespace cd

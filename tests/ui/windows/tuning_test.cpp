@@ -7,6 +7,7 @@
 #include "configs/car_data.h"
 #include "platform/render/material.h"
 #include "ui/windows/tuning/color_picker_button.h"
+#include "ui/windows/tuning/font_size_regulator.h"
 #include "ui/windows/unlock_fixture.h"
 
 namespace cd::test {
@@ -31,6 +32,11 @@ protected:
         garage.Tuning();
         engine.Step();
         tuning = At(kTuning)->GetComponent<Tuning>();
+    }
+    static bool ShownIn(const std::string& path) {
+        std::vector<Graphic*> order = EventSystem::DrawOrder();
+        auto* text = At(std::string(kTuning) + "/" + path)->GetComponent<Text>();
+        return EventSystem::IsVisible(*text, order);
     }
     static std::string Line(const char* name) { return TextAt(std::string(kTuning) + "/Receipt/" + name); }
     bool TapIn(const std::string& path) { return Tap(std::string(kTuning) + "/" + path); }
@@ -123,6 +129,43 @@ TEST_F(TuningTest, AColourPricedNothingCanBeAppliedButAnEmptyReceiptChangesNothi
     EXPECT_EQ(Profile().CarStorage()[1].ColorId(), 0) << "back to a free colour";
     EXPECT_EQ(StoredCar(1)["colorId"], 0);
     EXPECT_EQ(Events(), (std::vector<std::string>{"Car 1: ApplyTuning"}));
+}
+
+TEST_F(TuningTest, OnlyThePageAtTheMiddleOfThePagerStandsFullSize) {
+    OnPage(2);
+    auto pages = tuning->pageScroller->pages();
+    ASSERT_EQ(pages.size(), 5u);
+    for (size_t p = 0; p < pages.size(); ++p)
+        EXPECT_FLOAT_EQ(pages[p]->transform()->localScale().x, p == 2 ? 1.0f : 0.0f) << p;
+    EXPECT_TRUE(ShownIn("Levels/Content/Level2/Label"));
+    EXPECT_FALSE(ShownIn("Levels/Content/Level1/Label")) << "shrunk to nothing";
+}
+
+TEST(FontSizeRegulator, AGroupOfBestFitTextsTakesTheSmallestSizeAnyOfThemFitsAt) {
+    Engine engine;
+    Log::SetConsoleEnabled(false);
+    GameObject* tabs = GameObject::Create("Tabs");
+    auto* regulator = tabs->AddComponent<UI::Windows::Tuning::FontSizeRegulator>();
+    std::vector<Text*> labels;
+    for (const char* label : {"Engine", "Transmission and gearbox", "Paint"}) {
+        GameObject* go = GameObject::Create(label, tabs);
+        go->AddComponent<RectTransform>()->SetSize({220, 60});
+        auto* text = go->AddComponent<Text>();
+        text->SetText(label);
+        text->SetBestFit(true);
+        text->SetMinSize(10);
+        text->SetMaxSize(32);
+        labels.push_back(text);
+        regulator->texts.emplace_back(text);
+    }
+    int longest = labels[1]->fontSizeUsed();
+    ASSERT_LT(longest, labels[0]->fontSizeUsed());
+    engine.RunFrames(3);
+    for (Text* t : labels) {
+        EXPECT_EQ(t->maxSize(), longest) << t->text();
+        EXPECT_EQ(t->fontSizeUsed(), longest) << t->text();
+    }
+    Log::SetConsoleEnabled(true);
 }
 
 TEST_F(TuningTest, ReceiptCostsShowDigitGroupsAndTwoDecimals) {
