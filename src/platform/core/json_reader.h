@@ -2,10 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@
 #include "platform/core/game_object.h"
 #include "platform/core/reflect.h"
 
+// Only the declaration of the DOM is seen here: every component's registration instantiates the
+// reader, and the full JSON library in all of them cost more compile time than the rest of the
+// code. Files that build or walk a DOM include <nlohmann/json.hpp> themselves.
 namespace cd {
 
 using Json = nlohmann::json;
@@ -22,6 +26,17 @@ class JsonError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// What the reader asks of a DOM value, out of line.
+namespace json {
+bool IsNull(const Json& j);
+bool IsArray(const Json& j);
+bool IsObject(const Json& j);
+size_t Size(const Json& j);
+const Json& Element(const Json& j, size_t i);
+// The member of an object, or null when there is none.
+const Json* Member(const Json& object, std::string_view key);
+}  // namespace json
 
 // The name of an object template, checked when a scene file is loaded.
 struct TemplateRef {
@@ -53,10 +68,10 @@ public:
 
     template <class T>
     void operator()(std::string_view key, T& value) {
-        auto it = object_.find(key);
-        if (it == object_.end()) return;
+        const Json* member = json::Member(object_, key);
+        if (!member) return;
         if (strict_) seen_.push_back(key);
-        Read(*it, value, Child(key));
+        Read(*member, value, Child(key));
     }
 
     // A strict reader fails on keys that no field took.
@@ -73,11 +88,20 @@ public:
     }
 
 private:
-    std::string Child(std::string_view key) const { return path_.empty() ? std::string(key) : path_ + "." + std::string(key); }
+    std::string Child(std::string_view key) const {
+        return path_.empty() ? std::string(key) : path_ + "." + std::string(key);
+    }
     bool Mismatch(const std::string& at, const Json& j, const char* wanted) const;
 
     template <class I>
     bool ReadInteger(const Json& j, I& out, const std::string& at);
+    // Integers in [lo, hi], also from a float with an integral value.
+    bool ReadSigned(const Json& j, std::int64_t lo, std::int64_t hi, std::int64_t& out, const std::string& at);
+    bool ReadUnsigned(const Json& j, std::uint64_t hi, std::uint64_t& out, const std::string& at);
+    bool ReadBool(const Json& j, bool& out, const std::string& at);
+    bool ReadDouble(const Json& j, double& out, const std::string& at);
+    bool ReadString(const Json& j, std::string& out, const std::string& at, const char* wanted = "a text");
+    bool ReadFloats(const Json& j, float* out, int n, const std::string& at);
 
     const Json& object_;
     bool strict_;
@@ -89,45 +113,24 @@ private:
 
 template <class I>
 bool JsonReader::ReadInteger(const Json& j, I& out, const std::string& at) {
-    if (j.is_number_integer() || j.is_number_unsigned()) {
-        if (j.is_number_unsigned()) {
-            auto v = j.get<uint64_t>();
-            if (v <= static_cast<uint64_t>(std::numeric_limits<I>::max())) {
-                out = static_cast<I>(v);
-                return true;
-            }
-        } else {
-            auto v = j.get<int64_t>();
-            if (v >= static_cast<int64_t>(std::numeric_limits<I>::min()) &&
-                (v < 0 || static_cast<uint64_t>(v) <= static_cast<uint64_t>(std::numeric_limits<I>::max()))) {
-                out = static_cast<I>(v);
-                return true;
-            }
-        }
-        return Mismatch(at, j, "an integer in range");
+    using L = std::numeric_limits<I>;
+    if constexpr (std::is_signed_v<I>) {
+        std::int64_t v = 0;
+        if (!ReadSigned(j, L::min(), L::max(), v, at)) return false;
+        out = static_cast<I>(v);
+    } else {
+        std::uint64_t v = 0;
+        if (!ReadUnsigned(j, L::max(), v, at)) return false;
+        out = static_cast<I>(v);
     }
-    if (j.is_number_float()) {
-        double d = j.get<double>();
-        // The bound past the largest value is a power of two, exact as a double; the largest value
-        // itself may round up to it (2^63 for int64), and a cast of that would overflow.
-        constexpr double past = std::is_signed_v<I>
-                                    ? -static_cast<double>(std::numeric_limits<I>::min())
-                                    : 2.0 * static_cast<double>((std::numeric_limits<I>::max() >> 1) + 1);
-        if (std::floor(d) == d && d >= static_cast<double>(std::numeric_limits<I>::min()) && d < past) {
-            out = static_cast<I>(d);
-            return true;
-        }
-    }
-    return Mismatch(at, j, "an integer in range");
+    return true;
 }
 
 template <class T>
 bool JsonReader::Read(const Json& j, T& out, const std::string& at) {
     using U = std::remove_cv_t<T>;
     if constexpr (std::is_same_v<U, bool>) {
-        if (!j.is_boolean()) return Mismatch(at, j, "true or false");
-        out = j.get<bool>();
-        return true;
+        return ReadBool(j, out, at);
     } else if constexpr (std::is_enum_v<U>) {
         std::underlying_type_t<U> raw{};
         if (!ReadInteger(j, raw, at)) return false;
@@ -136,41 +139,40 @@ bool JsonReader::Read(const Json& j, T& out, const std::string& at) {
     } else if constexpr (std::is_integral_v<U>) {
         return ReadInteger(j, out, at);
     } else if constexpr (std::is_floating_point_v<U>) {
-        if (!j.is_number()) return Mismatch(at, j, "a number");
-        out = static_cast<U>(j.get<double>());
+        double d = 0;
+        if (!ReadDouble(j, d, at)) return false;
+        out = static_cast<U>(d);
         return true;
     } else if constexpr (std::is_same_v<U, std::string>) {
-        if (!j.is_string()) return Mismatch(at, j, "a text");
-        out = j.get_ref<const std::string&>();
-        return true;
+        return ReadString(j, out, at);
     } else if constexpr (std::is_same_v<U, TemplateRef>) {
-        if (j.is_null()) {
+        if (json::IsNull(j)) {
             out.name.clear();
             return true;
         }
-        if (!j.is_string()) return Mismatch(at, j, "a template name");
-        out.name = j.get_ref<const std::string&>();
+        if (!ReadString(j, out.name, at, "a template name")) return false;
         if (ctx_ && !out.name.empty()) ctx_->CheckTemplate(out.name, at);
         return true;
     } else if constexpr (IsVector<U>::value) {
-        if (!j.is_array()) return Mismatch(at, j, "a list");
+        if (!json::IsArray(j)) return Mismatch(at, j, "a list");
         // Element by element: one that does not read stays as a new element would be (strict
         // reading has thrown by then), so one bad element never costs the others.
-        U list(j.size());
-        for (size_t i = 0; i < j.size(); ++i) {
+        const size_t n = json::Size(j);
+        U list(n);
+        for (size_t i = 0; i < n; ++i) {
             if constexpr (std::is_same_v<typename U::value_type, bool>) {
                 bool b = false;  // vector<bool> hands out proxies
-                Read(j[i], b, fmt::format("{}[{}]", at, i));
+                Read(json::Element(j, i), b, fmt::format("{}[{}]", at, i));
                 list[i] = b;
             } else {
-                Read(j[i], list[i], fmt::format("{}[{}]", at, i));
+                Read(json::Element(j, i), list[i], fmt::format("{}[{}]", at, i));
             }
         }
         // Moving keeps the element storage, so references still to be filled in stay valid.
         out = std::move(list);
         return true;
     } else if constexpr (IsOptional<U>::value) {
-        if (j.is_null()) {
+        if (json::IsNull(j)) {
             out.reset();
             return true;
         }
@@ -180,13 +182,14 @@ bool JsonReader::Read(const Json& j, T& out, const std::string& at) {
         return true;
     } else if constexpr (IsRef<U>::value) {
         using Target = typename IsRef<U>::Target;
-        if (j.is_null()) {
+        if (json::IsNull(j)) {
             out = nullptr;
             return true;
         }
-        if (!j.is_string()) return Mismatch(at, j, "an object path");
+        std::string objectPath;
+        if (!ReadString(j, objectPath, at, "an object path")) return false;
         if (!ctx_) throw JsonError(at + ": references to objects are only read in scene files");
-        ctx_->ResolveLater(j.get<std::string>(), at, [&out](GameObject* go) -> std::string {
+        ctx_->ResolveLater(std::move(objectPath), at, [&out](GameObject* go) -> std::string {
             if constexpr (std::is_same_v<Target, GameObject>) {
                 out = go;
             } else {
@@ -197,15 +200,11 @@ bool JsonReader::Read(const Json& j, T& out, const std::string& at) {
             return {};
         });
         return true;
-    } else if constexpr (std::is_same_v<U, glm::vec2> || std::is_same_v<U, glm::vec3> ||
-                         std::is_same_v<U, glm::vec4> || std::is_same_v<U, glm::quat>) {
+    } else if constexpr (std::is_same_v<U, glm::vec2> || std::is_same_v<U, glm::vec3> || std::is_same_v<U, glm::vec4> ||
+                         std::is_same_v<U, glm::quat>) {
         constexpr int n = std::is_same_v<U, glm::quat> ? 4 : U::length();
-        if (!j.is_array() || j.size() != n) return Mismatch(at, j, "a list of numbers");
         float v[4] = {};
-        for (int i = 0; i < n; ++i) {
-            if (!j[i].is_number()) return Mismatch(at, j, "a list of numbers");
-            v[i] = j[i].get<float>();
-        }
+        if (!ReadFloats(j, v, n, at)) return false;
         if constexpr (std::is_same_v<U, glm::quat>)
             out = glm::quat(v[3], v[0], v[1], v[2]);
         else
@@ -213,7 +212,7 @@ bool JsonReader::Read(const Json& j, T& out, const std::string& at) {
         return true;
     } else {
         static_assert(Reflectable<U>, "no JSON form for this field type");
-        if (!j.is_object()) return Mismatch(at, j, "an object");
+        if (!json::IsObject(j)) return Mismatch(at, j, "an object");
         JsonReader inner(j, strict_, at, ctx_);
         inner.ReadRecord(out);
         return true;
@@ -223,19 +222,30 @@ bool JsonReader::Read(const Json& j, T& out, const std::string& at) {
 // Parses text; throws JsonError when it is not JSON.
 Json ParseJson(std::string_view text, std::string_view what = "text");
 
+// A parsed text, for readers that see only the DOM's declaration.
+class JsonDocument {
+public:
+    // Throws JsonError when the text is not JSON.
+    explicit JsonDocument(std::string_view text, std::string_view what = "text");
+    ~JsonDocument();
+    const Json& root() const { return *root_; }
+
+private:
+    std::unique_ptr<Json> root_;
+};
+
 // Fills a record from JSON text. Throws JsonError when the text is not JSON or not an object,
 // and, when strict, at the first field it cannot take.
 template <class T>
 void FromJson(std::string_view text, T& record, bool strict = false) {
-    Json j = ParseJson(text);
-    if (!j.is_object()) throw JsonError("the JSON text is not an object");
-    JsonReader(j, strict, "").ReadRecord(record);
+    JsonDocument doc(text);
+    if (!json::IsObject(doc.root())) throw JsonError("the JSON text is not an object");
+    JsonReader(doc.root(), strict, "").ReadRecord(record);
 }
 
 template <class T>
-void FromJsonValue(const Json& j, T& record, bool strict = false, std::string path = "",
-                   ReadContext* ctx = nullptr) {
-    if (!j.is_object()) throw JsonError((path.empty() ? std::string("value") : path) + ": not an object");
+void FromJsonValue(const Json& j, T& record, bool strict = false, std::string path = "", ReadContext* ctx = nullptr) {
+    if (!json::IsObject(j)) throw JsonError((path.empty() ? std::string("value") : path) + ": not an object");
     JsonReader(j, strict, std::move(path), ctx).ReadRecord(record);
 }
 

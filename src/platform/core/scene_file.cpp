@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/app_static.h"
 #include "platform/core/component_registry.h"
