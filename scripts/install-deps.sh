@@ -17,6 +17,10 @@ packages=(
 # The room server's packages come from the npm registry (scripts/room-server.sh installs them from
 # the committed lock file). Some Node.js builds carry npm inside the nodejs package; Debian's ships it apart.
 if ! command -v npm >/dev/null; then packages+=(npm); fi
+# What the tests run besides the programs: the city generator (python3), a certificate for the
+# HTTPS check (openssl), and the definitions the test build makes its Russian locale from (locales;
+# installing the package generates no locale and changes no system setting).
+packages+=(python3 openssl locales)
 # Tools for the benchmarks and the fuzz target; the game itself does not need them.
 if [[ "${CITYDRIVE_DEV_TOOLS:-1}" == 1 ]]; then
   packages+=(rapidjson-dev libbullet-dev clang)

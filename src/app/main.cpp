@@ -2,6 +2,7 @@
 
 #include "app/bundle_command.h"
 #include "app/command_guard.h"
+#include "app/components_command.h"
 #include "app/content_command.h"
 #include "app/profile_command.h"
 #include "app/run_command.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     cd::app::AddContentCommand(app);
     cd::app::AddProfileCommand(app);
     cd::app::AddPlayCommand(app);
+    cd::app::AddComponentsCommand(app);
     // Every command guards itself; this catches what a command added later might not.
     return cd::app::Guarded("", [&] {
         try {

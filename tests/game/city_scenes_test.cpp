@@ -98,7 +98,7 @@ TEST_F(CityScenesTest, EveryCarHasAGameTemplateWithItsVehicle) {
 }
 
 TEST(CityGenerator, TheCommittedScenesAreWhatTheirDescriptionsGenerate) {
-    if (std::system("python3 -c '' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3 to run the generator";
+    ASSERT_EQ(std::system("python3 -c '' >/dev/null 2>&1"), 0) << "python3 runs the generator: scripts/install-deps.sh";
     auto repo = SourceResourcesDir().parent_path();
     auto tool = repo / "tools" / "citygen";
     std::string cmd = "python3 " + (tool / "citygen.py").string() + " --check " + (tool / "city_0.json").string() +

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -58,6 +58,21 @@ GameRun RunShell(const std::string& command) {
 std::filesystem::path FixturesDir() { return CITYDRIVE_TEST_FIXTURES; }
 std::filesystem::path GameBinary() { return CITYDRIVE_BINARY; }
 std::filesystem::path SourceResourcesDir() { return CITYDRIVE_SOURCE_RESOURCES; }
+
+std::set<std::string> ComponentTypesInSources() {
+    static const std::regex registration(R"(^\s*CD_REGISTER_COMPONENT\((\w+)\))");
+    std::set<std::string> names;
+    for (auto& entry :
+         std::filesystem::recursive_directory_iterator(std::filesystem::path(CITYDRIVE_SOURCE_DIR) / "src")) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        std::smatch m;
+        while (std::getline(in, line))
+            if (std::regex_search(line, m, registration)) names.insert(m[1]);
+    }
+    return names;
+}
 
 cd::EngineOptions FixtureOptions(const std::string& folder) {
     cd::EngineOptions o;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "platform/core/engine.h"
@@ -39,6 +40,9 @@ GameRun RunShell(const std::string& command);
 std::filesystem::path FixturesDir();
 std::filesystem::path GameBinary();
 std::filesystem::path SourceResourcesDir();
+
+// The names every CD_REGISTER_COMPONENT in the source tree's src/ registers.
+std::set<std::string> ComponentTypesInSources();
 
 // Engine options whose built-in resources are tests/fixtures/<folder>/resources, or
 // tests/fixtures/resources without a folder.

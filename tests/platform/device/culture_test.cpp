@@ -118,10 +118,11 @@ TEST_F(CultureTest, IndependentOfTheCLibrarysLocale) {
     {
         // glibc keeps loaded locale data for good, which the leak checker would report.
         NoLeakCheck quiet;
+        // The test build makes the locale in a folder of its own, not in the system.
+        test::ScopedEnv locales{{"LOCPATH", CITYDRIVE_TEST_LOCALES}};
         comma = newlocale(LC_NUMERIC_MASK, "ru_RU.UTF-8", nullptr);
-        if (!comma) comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", nullptr);
     }
-    if (!comma) GTEST_SKIP() << "no locale with a decimal comma installed";
+    ASSERT_NE(comma, nullptr) << "no ru_RU.UTF-8 locale in " << CITYDRIVE_TEST_LOCALES;
     locale_t old = uselocale(comma);
     std::string n2 = en.Format(1234.5, "N2");
     std::string p1 = en.Format(0.4567, "P1");

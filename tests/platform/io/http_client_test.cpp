@@ -235,7 +235,8 @@ TEST_F(HttpClientTest, AStalledTransferIsGivenUpAfterTheSetTime) {
 }
 
 TEST_F(HttpClientTest, HttpsVerifiesTheServerCertificate) {
-    if (std::system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl tool to make a certificate";
+    ASSERT_EQ(std::system("command -v openssl >/dev/null 2>&1"), 0)
+        << "the openssl tool makes the certificate: scripts/install-deps.sh";
     std::string cmd =
         "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj "
         "/CN=127.0.0.1 -keyout " +
