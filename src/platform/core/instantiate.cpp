@@ -1,6 +1,7 @@
 #include "platform/core/instantiate.h"
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -68,16 +69,20 @@ private:
         for (auto& ch : go.children()) Index(*ch, path + "/" + ch->name());
     }
 
-    Json Reference(const GameObject* target) {
-        if (!target) return Json();
-        if (auto it = paths_.find(target); it != paths_.end()) return it->second;
-        outside_.emplace_back(const_cast<GameObject*>(target));
-        return std::string(1, kOutside) + std::to_string(outside_.size() - 1);
+    void Reference(Json& out, const GameObject* target) {
+        if (!target) {
+            out = nullptr;
+        } else if (auto it = paths_.find(target); it != paths_.end()) {
+            out = it->second;
+        } else {
+            outside_.emplace_back(const_cast<GameObject*>(target));
+            out = std::string(1, kOutside) + std::to_string(outside_.size() - 1);
+        }
     }
 
     std::map<const GameObject*, std::string> paths_;
     std::vector<Ref<GameObject>> outside_;
-    JsonValueWriter::ReferenceFn reference_ = [this](const GameObject* go) { return Reference(go); };
+    JsonValueWriter::ReferenceFn reference_ = [this](Json& out, const GameObject* go) { Reference(out, go); };
 };
 
 }  // namespace
