@@ -72,6 +72,18 @@ std::string RaceTime(float seconds) {
     return fmt::format("{}:{:05.2f}", minutes, seconds - 60.f * static_cast<float>(minutes));
 }
 
+// The stored career results as one compact JSON object of the file's entries ("track_0_complete":
+// {"int":1}, ...), or "" when none is stored.
+std::string RawTrackResults(const PreferencesStore& store) {
+    std::vector<std::string> keys = TrackResultKeys(store);
+    if (keys.empty()) return "";
+    std::sort(keys.begin(), keys.end());
+    auto entries = nlohmann::json::parse(store.Serialize()).value("entries", nlohmann::json::object());
+    nlohmann::ordered_json results = nlohmann::ordered_json::object();
+    for (const auto& key : keys) results[key] = entries[key];
+    return results.dump();
+}
+
 // One line on what the load of a damaged store found, or "" when it read cleanly.
 std::string Damage(const std::filesystem::path& file, const PreferencesStore::LoadReport& loaded) {
     if (!loaded.Damaged()) return "";
@@ -91,7 +103,12 @@ int Show(const ProfileOptions& o) {
     const bool stored = Preferences::HasKey(Game::GameData::key);
     const std::string text = Preferences::GetString(Game::GameData::key);
     if (o.raw) {
-        std::cout << text << std::flush;
+        std::cout << text;
+        // Then the career results, as the file holds them, on a line of their own: the profile line
+        // stays the stored text byte for byte, and each line is JSON.
+        if (std::string results = RawTrackResults(Preferences::Store()); !results.empty())
+            std::cout << '\n' << results << '\n';
+        std::cout << std::flush;
         return damage.empty() ? 0 : 1;
     }
     if (Preferences::Store().Loaded().nothingRead) return 1;
@@ -371,7 +388,9 @@ void AddProfileCommand(CLI::App& app) {
         app.add_subcommand("profile", "The stored player profile: show, reset, locate, export or import it");
     profile->require_subcommand(1);
     Subcommand(*profile, "show", "Print the stored profile and the career results", opts, &Show, [&](CLI::App& sub) {
-        sub.add_flag("--raw", opts->raw, "Print the stored text exactly as stored (nothing when there is none)");
+        sub.add_flag("--raw", opts->raw,
+                     "Print the stored profile text exactly as stored (nothing when there is none), then the "
+                     "stored career results as one line of JSON");
         sub.add_option("--resources", opts->resources, "Built-in resources folder (for the career tracks)");
     });
     Subcommand(*profile, "reset", "Delete the stored profile and the career results", opts, &Reset,

@@ -6,7 +6,8 @@ namespace cd::app {
 
 // `citydrive profile show|reset|path|export|import`: the stored player profile in a data folder.
 //   show [--raw]   the profile pretty printed and the career results; --raw prints the stored
-//                  text exactly, nothing when there is none
+//                  profile text exactly (nothing when there is none), then the stored career
+//                  results as one line of JSON
 //   reset --yes    deletes the profile and the career results (refused without --yes)
 //   path           the preferences file that holds them
 //   export FILE    the profile and the career results as one portable JSON document

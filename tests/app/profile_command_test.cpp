@@ -100,7 +100,9 @@ TEST_F(ProfileCommandTest, ShowPrintsTheProfileAndTheCareerResults) {
 
     Result raw = Profile(ShowArgs({"--raw"}));
     EXPECT_EQ(raw.exitCode, 0);
-    EXPECT_EQ(raw.out, kStored);
+    EXPECT_EQ(raw.out, std::string(kStored) +
+                           "\n{\"track_0_best_time\":{\"float\":62.5},\"track_0_complete\":{\"int\":1}}\n")
+        << "the stored profile line byte for byte, then the career results as the file holds them";
 }
 
 TEST_F(ProfileCommandTest, ShowWithNothingStored) {
