@@ -1,7 +1,8 @@
 // The window's city frame: 2,000 pick-ups in view of the player's car, drawn with SDL's software
 // renderer on the offscreen driver (no display), presented. Beside it, the floor of the renderer
 // itself: the same number of rectangles handed to SDL in one SDL_RenderFillRects call, with the
-// same clear and present, and nothing of ours in between.
+// same clear and present, and nothing of ours in between. And the shipped city City_0 as free ride
+// shows it: its roads, buildings, pick-ups, traffic, the route's gate and the driving interface.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,8 @@
 #include "game/game_data.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_manager.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/screen.h"
@@ -94,6 +97,29 @@ void BM_BareSdlRects(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BareSdlRects)->Unit(benchmark::kMillisecond);
+
+void BM_City0Frame(benchmark::State& state) {
+    Sdl sdl;
+    if (!sdl.renderer) return state.SkipWithError(SDL_GetError());
+    cd::Log::SetConsoleEnabled(false);
+    cd::Engine engine;
+    cd::Screen::SetResolution(kWidth, kHeight);
+    Game::GameData::CurrentProfile().SetIsStartTrack(false);
+    if (!cd::SceneManager::LoadScene("City_0")) return state.SkipWithError("City_0 did not load");
+    engine.RunFrames(4 * 60);  // the car spawned, the scene ready, the traffic under way
+    if (!cd::VehicleRegistry::ActivePlayerVehicle()) return state.SkipWithError("no player car");
+    cd::app::FontCache fonts(sdl.renderer, cd::app::FontCache::BundledFont());
+    cd::app::WorldView world;
+    cd::app::InterfaceView ui(sdl.renderer, fonts);
+    int drawn = 0;
+    for (auto _ : state) {
+        drawn = world.Draw(sdl.renderer, kWidth, kHeight);
+        ui.Draw();
+        SDL_RenderPresent(sdl.renderer);
+    }
+    state.counters["drawn"] = drawn;
+}
+BENCHMARK(BM_City0Frame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -167,9 +167,10 @@ bool Autopilot::Unstick() {
 }
 
 void Autopilot::DriveToward(const glm::vec3& point) {
-    if (!VehicleRegistry::ActivePlayerVehicle()) return;
+    VehicleCar* car = VehicleRegistry::ActivePlayerVehicle();
+    if (!car) return;
     if (Unstick()) return;
-    VehicleRegistry::SetPlayerInput({1.0f, 0.0f, SteerToward(point)});
+    VehicleRegistry::SetPlayerInput({1.0f, 0.0f, SteerToward(router_.Toward(*car, point))});
 }
 
 void Autopilot::Drive() {
@@ -216,7 +217,7 @@ void Autopilot::Drive() {
             aim = runUp_;
         }
     }
-    VehicleRegistry::SetPlayerInput({1.0f, 0.0f, SteerToward(aim)});
+    VehicleRegistry::SetPlayerInput({1.0f, 0.0f, SteerToward(router_.Toward(*car, aim))});
 }
 
 }  // namespace cd::app

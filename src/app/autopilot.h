@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
+#include "app/road_router.h"
 #include "platform/core/ref.h"
 
 namespace Game {
@@ -22,13 +23,14 @@ Transform* RaceGate();
 
 // Drives the player's car through a city headless, as a player would with the pedals and the
 // wheel: to every waiting pick-up, nearest first, and through every closed speed camera on a
-// straight run-up long enough to pass it fast enough. It only ever sets the player's input.
+// straight run-up long enough to pass it fast enough; along the roads where buildings stand in
+// the way. It only ever sets the player's input.
 class Autopilot {
 public:
     // Sets the input of the player's car for the next frame; call before every Engine::Step.
     void Drive();
-    // The same for a race: straight at the point (the current gate of a route), backing out and
-    // round whatever the car runs into on the way.
+    // The same for a race: at the point (the current gate of a route), along the roads when it is
+    // out of sight, backing out and round whatever the car runs into on the way.
     void DriveToward(const glm::vec3& point);
     // Nothing is left to drive to (everything was collected or given up).
     bool Finished() const { return started_ && !current_ && NextTarget() < 0; }
@@ -55,6 +57,7 @@ private:
     // does, having set the input itself.
     bool Unstick();
 
+    RoadRouter router_;
     std::vector<Target> targets_;
     Target* current_ = nullptr;
     bool started_ = false;

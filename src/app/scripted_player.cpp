@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "platform/core/game_object.h"
+#include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drag_area.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/page_scroll_view.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "platform/vehicle/mobile_controls.h"
 #include "platform/vehicle/vehicle_registry.h"
 #include "race/mission_controller.h"
 #include "scene_flow/scene_loader.h"
@@ -22,6 +24,9 @@ namespace cd::app {
 namespace {
 
 double Now() { return Time::realtimeSinceStartup(); }
+
+// The script's fingers, far from the ids a window gives the mouse and real fingers.
+constexpr EventSystem::PointerId kFirstFinger = EventSystem::PointerId{1} << 40;
 
 }  // namespace
 
@@ -48,6 +53,7 @@ bool ScriptedPlayer::BeforeFrame() {
             tapped_.clear();
             tappedSomething_ = false;
             if (step.kind == PlayStep::Kind::Autopilot) autopilot_.emplace();
+            if (step.kind == PlayStep::Kind::Hold) PressControls(step);
         }
         Status s;
         try {
@@ -72,6 +78,7 @@ void ScriptedPlayer::Finish(bool ok) {
     ScreenRecord screen = ScreenRecord::Capture();
     nlohmann::json entry = {{"step", step.line}, {"result", ok ? "ok" : "failed"}, {"screen", screen.ToJson()}};
     if (tappedSomething_) entry["tapped"] = tapped_.empty() ? nlohmann::json() : nlohmann::json(tapped_);
+    if (step.kind == PlayStep::Kind::Hold) entry["held"] = held_;
     if (!ok) {
         entry["error"] = error_;
         failed_ = true;
@@ -80,11 +87,44 @@ void ScriptedPlayer::Finish(bool ok) {
     }
     record_.push_back(std::move(entry));
     if (step.kind == PlayStep::Kind::Hold || step.kind == PlayStep::Kind::Autopilot) {
+        ReleaseControls();
         VehicleRegistry::SetPlayerInput({});  // the player takes the car back and lets go
         autopilot_.reset();
     }
     started_ = -1.0;
     ++index_;
+}
+
+void ScriptedPlayer::PressControls(const PlayStep& step) {
+    rest_ = {step.throttle, step.brake, step.steer};
+    held_ = nlohmann::json::array();
+    auto* controls = SceneManager::FindObjectOfType<MobileControls>();
+    if (!controls) return;  // none on the screen: the car takes the values as they are
+    // A full press is a finger on its control, wherever that is drawn; whatever is on top there
+    // takes it, as on the phone. Values between go to the car, as a stick's would.
+    struct Full {
+        float& value;
+        float full;
+        Ref<Button>& button;
+    };
+    for (Full f : {Full{rest_.throttle, 1.0f, controls->throttle}, Full{rest_.throttle, -1.0f, controls->brake},
+                   Full{rest_.steer, 1.0f, controls->right}, Full{rest_.steer, -1.0f, controls->left}}) {
+        Button* b = f.button.get();
+        if (f.value != f.full || !b) continue;
+        f.value = 0.0f;
+        Press press{kFirstFinger + static_cast<EventSystem::PointerId>(presses_.size()),
+                    EventSystem::Centre(EventSystem::ScreenRect(*b->gameObject()))};
+        EventSystem::PointerDown(press.pointer, press.at);
+        presses_.push_back(press);
+        Button* took = EventSystem::HeldButton(press.pointer);
+        held_.push_back(took ? nlohmann::json(took->gameObject()->Path()) : nlohmann::json());
+    }
+}
+
+void ScriptedPlayer::ReleaseControls() {
+    for (const Press& p : presses_) EventSystem::PointerUp(p.pointer, p.at);
+    presses_.clear();
+    rest_ = {};
 }
 
 ScriptedPlayer::Status ScriptedPlayer::Fail(std::string why) {
@@ -193,7 +233,7 @@ ScriptedPlayer::Status ScriptedPlayer::Play(const PlayStep& step, double elapsed
         }
         case Kind::Hold:
             if (elapsed >= step.seconds) return Status::Done;
-            VehicleRegistry::SetPlayerInput({step.throttle, step.brake, step.steer});
+            VehicleRegistry::SetPlayerInput(rest_);
             return Status::Running;
         case Kind::Autopilot:
             if (!step.untilDone && elapsed >= step.seconds) return Status::Done;

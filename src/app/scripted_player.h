@@ -10,12 +10,15 @@
 #include "app/autopilot.h"
 #include "app/play_script.h"
 #include "app/screen_record.h"
+#include "platform/ui/event_system.h"
+#include "platform/vehicle/vehicle_input.h"
 
 namespace cd::app {
 
 // `citydrive run --play FILE`: plays a script of steps as a person would act on the screen, one
-// step at a time between frames, and records the screen after every step. Taps, slides and drags
-// go through the interface's event path (EventSystem), the one a mouse or a finger takes.
+// step at a time between frames, and records the screen after every step. Taps, slides, drags and
+// the holds of the on-screen pedals and steering go through the interface's event path
+// (EventSystem), the one a mouse or a finger takes.
 class ScriptedPlayer {
 public:
     // Null (and the reason on `error`) when the file cannot be read or a line is not a step.
@@ -39,6 +42,9 @@ private:
     Status WithObject(const PlayStep& step, double elapsed, GameObject*& go);
     Status ExpectColour(const PlayStep& step);
     bool Holds(const PlayStep& step) const;
+    // A hold's full presses go to the on-screen controls, as fingers; what is left to the car.
+    void PressControls(const PlayStep& step);
+    void ReleaseControls();
     void Finish(bool ok);
     Status Fail(std::string why);
 
@@ -51,6 +57,13 @@ private:
     std::string tapped_;  // what the step's tap landed on
     bool tappedSomething_ = false;
     std::optional<Autopilot> autopilot_;
+    struct Press {
+        EventSystem::PointerId pointer;
+        glm::vec2 at;
+    };
+    std::vector<Press> presses_;
+    nlohmann::json held_;  // what the presses hold: the buttons' paths, null where they held none
+    VehicleInput rest_;    // the part of a hold no control on the screen gives
     nlohmann::json record_ = nlohmann::json::array();
 };
 

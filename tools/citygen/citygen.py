@@ -19,6 +19,7 @@ Usage: citygen.py DESCRIPTION.json... [--resources DIR] [--out FILE] [--check]
 import glob
 
 import argparse
+import hashlib
 import json
 import math
 import os
@@ -28,6 +29,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
 
 ROAD_LAYER_MASK = 1 << 9  # the layer of the road-node template's trigger
+
+# What a building keeps clear of, in metres from its walls: the strip of a road either side of its
+# centre line (the carriageway, the pavement where pedestrians stand and where a speed camera's
+# pursuer waits), and around a road node (where a reset puts the car), a pick-up, a route's gate
+# (16 m wide) and a prop.
+ROAD_CLEARANCE = 12.0
+NODE_CLEARANCE = 4.0
+PICKUP_CLEARANCE = 6.0
+GATE_CLEARANCE = 10.0
+PROP_CLEARANCE = 14.0
 
 KINDS = [  # (configuration count, scene group, object prefix, template)
     ("mapCollectables", "MapFragments", "Map", "MapFragment"),
@@ -336,8 +347,11 @@ class City:
             self.collectables(cameras, pickups),
             self.props(),
             self.interstitial(),
+            self.buildings(),
         ]
-        return {"objects": objects}
+        scene = {"objects": objects}
+        self.check_buildings(scene)
+        return scene
 
     def roads(self):
         # The loop's nodes keep to the right-hand lane, so traffic passes a car on the crown.
@@ -425,6 +439,110 @@ class City:
                 best = (d, f"Roads/Streets/Node_{i:03d}")
         return best[1]
 
+    # --- buildings ----------------------------------------------------------------------------
+
+    def keep_outs(self):
+        """Rectangles (x0, z0, x1, z1) inside the blocks that no building may touch: the props and
+        the platform's path."""
+        out = []
+        for i, p in enumerate(self.desc.get("props", [])):
+            x, z = self.block_centre(*p["block"])
+            c = PROP_CLEARANCE
+            out.append((f"props[{i}]", (x - c, z - c, x + c, z + c)))
+        platform = self.desc.get("platform")
+        if platform:
+            x, z = self.block_centre(*platform["block"])
+            half = self.block / 2 - 15 + 4  # its travel and half its deck
+            out.append(("platform", (x - half - 4, z - PROP_CLEARANCE, x + half + 4, z + PROP_CLEARANCE)))
+        return out
+
+    def building_lots(self):
+        """Per block, the footprints (x0, z0, x1, z1) and heights of its buildings, in block order:
+        lots x lots plots behind the setback, split by alleys, each with a building that fills most
+        of it, cut back where it would touch a prop."""
+        spec = self.desc.get("buildings")
+        if not spec:
+            return []
+        setback = float(spec.get("setback", 18))
+        lots = int(spec.get("lots", 2))
+        alley = float(spec.get("alley", 10))
+        min_side = float(spec.get("minSide", 12))
+        low, high = (float(v) for v in spec.get("height", [10, 40]))
+        if setback < ROAD_CLEARANCE:
+            raise CityError(f"buildings: a setback of {setback} m leaves less than {ROAD_CLEARANCE} m beside the roads")
+        zone = self.block - 2 * setback
+        side = (zone - (lots - 1) * alley) / lots if lots >= 1 else 0
+        if lots < 1 or side < min_side or low <= 0 or high < low:
+            raise CityError("buildings: no room for a lot; check setback, lots, alley, minSide and height")
+        keep_outs = [r for _, r in self.keep_outs()]
+        out = []
+        for bz in range(self.lines - 1):
+            for bx in range(self.lines - 1):
+                x0, z0 = bx * self.block + setback, bz * self.block + setback
+                for j in range(lots):
+                    for i in range(lots):
+                        # The same description always gives the same city: the variety comes
+                        # from a hash of where the lot is, never from a clock or a random seed.
+                        u = [b / 255.0 for b in hashlib.sha256(f"{self.desc['scene']}/{bx}/{bz}/{i}/{j}".encode()).digest()]
+                        lx, lz = x0 + i * (side + alley), z0 + j * (side + alley)
+                        w, d = side * (0.7 + 0.3 * u[0]), side * (0.7 + 0.3 * u[1])
+                        fx, fz = lx + (side - w) * u[2], lz + (side - d) * u[3]
+                        rect = (fx, fz, fx + w, fz + d)
+                        for k in keep_outs:
+                            rect = cut_away(rect, k, min_side)
+                            if rect is None:
+                                break
+                        if rect is not None:
+                            # Walls on half metres, inwards, so the scene's numbers are exact.
+                            x0_, z0_, x1_, z1_ = rect
+                            rect = (math.ceil(x0_ * 2) / 2, math.ceil(z0_ * 2) / 2,
+                                    math.floor(x1_ * 2) / 2, math.floor(z1_ * 2) / 2)
+                            out.append((rect, round(low + (high - low) * u[4])))
+        return out
+
+    def buildings(self):
+        # Static solids: no body, so nothing moves them and the physics only checks them when they
+        # are moved.
+        out = []
+        for i, ((x0, z0, x1, z1), h) in enumerate(self.building_lots()):
+            out.append({"name": f"Building_{i:03d}", "position": vec((x0 + x1) / 2, 0, (z0 + z1) / 2),
+                        "components": [{"type": "BoxCollider", "center": vec(0, h / 2, 0), "size": vec(x1 - x0, h, z1 - z0)}]})
+        return {"name": "Buildings", "children": out}
+
+    def check_buildings(self, scene):
+        """Every building stands clear of what must stay drivable and reachable; the generator
+        refuses a description that would put one on a road, a pick-up, a camera's approach, a
+        gate, a road node or a prop."""
+        def rects(group, clearance):
+            for o in group.get("children", []):
+                if "position" in o:
+                    p = o["position"]
+                    yield o["name"], (p[0] - clearance, p[2] - clearance, p[0] + clearance, p[2] + clearance)
+                yield from rects(o, clearance)
+
+        objects = {o["name"]: o for o in scene["objects"]}
+        reach = -self.block  # past the edge of the city as far as a camera's run-up goes
+        clear = []
+        for k in range(self.lines):
+            c = k * self.block
+            clear.append((f"the road at x = {r(c)}", (c - ROAD_CLEARANCE, reach, c + ROAD_CLEARANCE, self.size - reach)))
+            clear.append((f"the road at z = {r(c)}", (reach, c - ROAD_CLEARANCE, self.size - reach, c + ROAD_CLEARANCE)))
+        clear += list(rects(objects["Roads"], NODE_CLEARANCE))
+        for group in objects["Collectables"]["children"]:
+            for o in group["children"]:
+                p = o["position"]
+                c = PICKUP_CLEARANCE
+                clear.append((o["name"], (p[0] - c, p[2] - c, p[0] + c, p[2] + c)))
+        for route in objects["Missions"]["children"]:
+            clear += [(f"{route['name']}/{n}", rect) for n, rect in rects(route, GATE_CLEARANCE)]
+        clear += self.keep_outs()
+        for b in objects["Buildings"]["children"]:
+            p, size = b["position"], b["components"][0]["size"]
+            box = (p[0] - size[0] / 2, p[2] - size[2] / 2, p[0] + size[0] / 2, p[2] + size[2] / 2)
+            for what, rect in clear:
+                if overlaps(box, rect):
+                    raise CityError(f"{b['name']} at ({p[0]}, {p[2]}) stands on {what}")
+
     def block_centre(self, bx, bz):
         if not (0 <= bx < self.lines - 1 and 0 <= bz < self.lines - 1):
             raise CityError(f"block ({bx}, {bz}) is outside the grid")
@@ -472,6 +590,23 @@ class City:
                  "Duration": float(platform.get("duration", 12)), "DelayAtFinishPosition": 3},
                 {"type": "TriggerParent"}]})
         return {"name": "Props", "children": out}
+
+
+def overlaps(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def cut_away(rect, keep_out, min_side):
+    """The largest part of rect on one side of keep_out, or None when no part is min_side deep."""
+    if not overlaps(rect, keep_out):
+        return rect
+    x0, z0, x1, z1 = rect
+    k0, l0, k1, l1 = keep_out
+    sides = [(x0, z0, min(x1, k0), z1), (max(x0, k1), z0, x1, z1), (x0, z0, x1, min(z1, l0)), (x0, max(z0, l1), x1, z1)]
+    sides = [s for s in sides if s[2] - s[0] >= min_side and s[3] - s[1] >= min_side]
+    if not sides:
+        return None
+    return max(sides, key=lambda s: ((s[2] - s[0]) * (s[3] - s[1]), -sides.index(s)))
 
 
 def dump(scene):

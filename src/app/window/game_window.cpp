@@ -35,10 +35,8 @@ constexpr std::array<std::string_view, 5> kBackButtons = {"Resume", "Back", "Clo
 // lands on, so a covered or hidden one takes no key either.
 bool TapAt(const GameObject& go) {
     glm::vec2 centre = EventSystem::Centre(EventSystem::ScreenRect(go));
-    Graphic* hit = EventSystem::Raycast(centre);
-    for (GameObject* o = hit ? hit->gameObject() : nullptr; o; o = o->parent())
-        if (Button* b = o->GetComponent<Button>()) return b->gameObject() == &go && EventSystem::Tap(centre).clicked;
-    return false;
+    Button* b = EventSystem::ButtonAt(centre);
+    return b && b->gameObject() == &go && EventSystem::Tap(centre).clicked;
 }
 
 }  // namespace
@@ -119,11 +117,13 @@ void GameWindow::FollowWindowSize() {
     if (w >= 1 && h >= 1 && (w != Screen::width() || h != Screen::height())) Screen::SetResolution(w, h);
 }
 
-glm::vec2 GameWindow::ToPixels(float x, float y) const {
+glm::vec2 GameWindow::ToScreen(float x, float y) const {
+    // Window points to drawable pixels (they differ on a high-density display), then y up.
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
+    float h = static_cast<float>(Screen::height());
     return {x * static_cast<float>(Screen::width()) / static_cast<float>(std::max(ww, 1)),
-            y * static_cast<float>(Screen::height()) / static_cast<float>(std::max(wh, 1))};
+            h - y * h / static_cast<float>(std::max(wh, 1))};
 }
 
 bool GameWindow::PressKey(SDL_Keycode key) {
@@ -163,7 +163,11 @@ void GameWindow::Handle(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FollowWindowSize();
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_.clear();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // Keys and buttons released elsewhere never come back to us: let go of all.
+                held_.clear();
+                EventSystem::CancelPointers();
+            }
             break;
         case SDL_KEYDOWN:
             held_.insert(e.key.keysym.scancode);
@@ -172,27 +176,33 @@ void GameWindow::Handle(const SDL_Event& e) {
         case SDL_KEYUP:
             held_.erase(e.key.keysym.scancode);
             break;
-        // Fingers come as their own events; SDL's mouse copies of them are left out.
+        // Fingers come as their own events, each its own pointer; SDL's mouse copies of them are
+        // left out.
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-                pointer_.Down(ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                EventSystem::PointerDown(EventSystem::kMouse,
+                                         ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID)
-                pointer_.Move(ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                EventSystem::PointerMove(EventSystem::kMouse,
+                                         ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-                pointer_.Up(ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                EventSystem::PointerUp(EventSystem::kMouse,
+                                       ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            glm::vec2 at{e.tfinger.x * static_cast<float>(Screen::width()),
-                         e.tfinger.y * static_cast<float>(Screen::height())};
-            if (e.type == SDL_FINGERDOWN) pointer_.Down(at);
-            if (e.type == SDL_FINGERMOTION) pointer_.Move(at);
-            if (e.type == SDL_FINGERUP) pointer_.Up(at);
+            float h = static_cast<float>(Screen::height());
+            glm::vec2 at{e.tfinger.x * static_cast<float>(Screen::width()), h - e.tfinger.y * h};
+            // A finger keeps its own id; the mouse's (-1) is left to the mouse.
+            EventSystem::PointerId id = e.tfinger.fingerId < 0 ? e.tfinger.fingerId - 1 : e.tfinger.fingerId;
+            if (e.type == SDL_FINGERDOWN) EventSystem::PointerDown(id, at);
+            if (e.type == SDL_FINGERMOTION) EventSystem::PointerMove(id, at);
+            if (e.type == SDL_FINGERUP) EventSystem::PointerUp(id, at);
             break;
         }
         default:

@@ -3,13 +3,13 @@
 #include <SDL2/SDL.h>
 
 #include <filesystem>
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "app/front_end.h"
-#include "app/window/pointer.h"
 
 namespace cd::app {
 
@@ -30,10 +30,10 @@ struct WindowOptions {
     double screenshotAfter = 3.0;
 };
 
-// The game in a desktop window (SDL): each frame it takes the player's keys, mouse and fingers,
-// then after the engine's step draws the city from above and the interface over it, and plays
-// the sound. Frames are paced to 60 a second of the wall clock. The screen size the game sees is
-// the window's, so the canvas layout follows a resize.
+// The game in a desktop window (SDL): each frame it takes the player's keys, mouse and fingers
+// (into the interface's pointer path, EventSystem, each finger a pointer of its own), then after
+// the engine's step draws the city from above and the interface over it, and plays the sound. Frames are paced to 60 a
+// second of the wall clock. The screen size the game sees is the window's, so the canvas layout follows a resize.
 class GameWindow : public FrontEnd {
 public:
     // Throws SdlError when the window cannot be opened. Needs a running engine.
@@ -52,9 +52,8 @@ public:
 
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
-    Pointer& pointer() { return pointer_; }
-    // Window coordinates of an event in drawable pixels.
-    glm::vec2 ToPixels(float x, float y) const;
+    // Window coordinates of a mouse event (y down) on the interface's screen (pixels, y up).
+    glm::vec2 ToScreen(float x, float y) const;
 
     // Key presses that work the interface: Esc taps the shown pause, resume, back or close
     // button; R the reset button when it shows. True when a button fired.
@@ -72,7 +71,6 @@ private:
     std::unique_ptr<WorldView> world_;
     std::unique_ptr<InterfaceView> interface_;
     std::unique_ptr<AudioOutput> audio_;
-    Pointer pointer_;
     std::set<SDL_Scancode> held_;  // from the key events, so a window without focus drives nothing
     bool quit_ = false;
     bool drawn_ = false;

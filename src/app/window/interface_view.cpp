@@ -109,10 +109,19 @@ void InterfaceView::DrawImage(const Image& image) {
             batch_.Rect(c.x - s * 0.8f, c.y - s, s * 0.55f, s * 2.0f, mark);
             batch_.Rect(c.x + s * 0.25f, c.y - s, s * 0.55f, s * 2.0f, mark);
             break;
-        case Shape::Pedal:
-            for (int i = -1; i <= 1; ++i)
-                batch_.Rect(c.x - s * 0.8f, c.y + i * s * 0.6f - s * 0.12f, s * 1.6f, s * 0.24f, mark);
+        case Shape::Throttle:
+        case Shape::Brake: {
+            // The pedal's plate with its grooves in the face's colour.
+            bool brake = look.shape == Shape::Brake;
+            glm::vec2 half = brake ? glm::vec2(s * 1.15f, s * 0.75f) : glm::vec2(s * 0.6f, s * 1.3f);
+            batch_.Rect(c.x - half.x, c.y - half.y, half.x * 2.0f, half.y * 2.0f, mark);
+            int grooves = brake ? 3 : 5;
+            float step = half.y * 2.0f / static_cast<float>(grooves + 1);
+            for (int i = 1; i <= grooves; ++i)
+                batch_.Rect(c.x - half.x * 0.7f, c.y - half.y + step * static_cast<float>(i) - step * 0.15f,
+                            half.x * 1.4f, step * 0.3f, color);
             break;
+        }
         default:
             break;
     }

@@ -33,8 +33,9 @@ constexpr std::array kKnown = {
     Known{"arrow_right", Shape::ArrowRight, kNormal},
     Known{"control_left", Shape::ArrowLeft, kGrey},
     Known{"control_right", Shape::ArrowRight, kGrey},
-    Known{"control_throttle", Shape::Pedal, kGreen},
-    Known{"control_brake", Shape::Pedal, Color{0.90f, 0.35f, 0.32f, 1.0f}},
+    // The pedals differ in shape as in colour, as a car's do: a tall narrow throttle, a broad brake.
+    Known{"control_throttle", Shape::Throttle, kGreen},
+    Known{"control_brake", Shape::Brake, Color{0.90f, 0.35f, 0.32f, 1.0f}},
     Known{"icon_cam", Shape::Circle, Color{0.92f, 0.30f, 0.30f, 1.0f}},
     Known{"icon_car", Shape::Circle, Color{0.96f, 0.58f, 0.20f, 1.0f}},
     Known{"icon_map", Shape::Circle, Color{0.96f, 0.86f, 0.25f, 1.0f}},

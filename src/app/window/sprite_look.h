@@ -10,10 +10,10 @@ namespace cd::app {
 // simple shape in a colour (the image's colour tints it). A name it does not know gets a colour
 // of its own, the same on every run.
 struct SpriteLook {
-    enum class Shape { Fill, Panel, Circle, ArrowLeft, ArrowRight, Pause, Play, Pedal };
+    enum class Shape { Fill, Panel, Circle, ArrowLeft, ArrowRight, Pause, Play, Throttle, Brake };
     Shape shape = Shape::Fill;
     Color color = colors::white;
-    Color mark = colors::white;  // the symbol drawn on arrows, pause and play
+    Color mark = colors::white;  // the symbol drawn on arrows, pause, play and the pedals
 
     // An empty name is a plain rectangle in the image's colour.
     static SpriteLook For(std::string_view sprite);

@@ -22,6 +22,9 @@
 #include "props/rotate_rigidbody.h"
 #include "props/trigger_parent.h"
 #include "race/ghost_car.h"
+#include "race/check_point_trigger.h"
+#include "race/check_points_mode.h"
+#include "race/mission_controller.h"
 
 namespace cd::app {
 namespace {
@@ -29,6 +32,17 @@ namespace {
 constexpr Color kGround{0.62f, 0.72f, 0.55f, 1.0f};
 constexpr Color kRoad{0.42f, 0.43f, 0.46f, 1.0f};
 constexpr Color kSolid{0.55f, 0.52f, 0.48f, 1.0f};
+// Roofs from low and warm to tall and cool, their walls' shadow, and the roof's edge.
+constexpr Color kRoofLow{0.80f, 0.68f, 0.58f, 1.0f};
+constexpr Color kRoofTall{0.62f, 0.67f, 0.76f, 1.0f};
+constexpr Color kShadow{0.10f, 0.12f, 0.10f, 0.35f};
+constexpr float kTallest = 40.0f;  // m: the height of the coolest roof
+// The sun stands in the world's south-west: shadows fall north-east, this far per metre of height.
+constexpr glm::vec2 kShadowPerMetre{0.18f, 0.22f};
+// The gate the player drives for now, and those of other routes.
+constexpr Color kGate{1.00f, 0.55f, 0.05f, 1.0f};
+constexpr Color kGateArrow{1.00f, 0.95f, 0.80f, 1.0f};
+constexpr Color kGateOther{0.78f, 0.66f, 0.48f, 1.0f};
 constexpr Color kTrigger{0.10f, 0.55f, 0.95f, 1.0f};
 constexpr Color kProp{0.62f, 0.38f, 0.85f, 1.0f};
 constexpr Color kMap{0.98f, 0.85f, 0.20f, 1.0f};
@@ -94,6 +108,8 @@ WorldView::Role WorldView::RoleOf(const ComponentType& type, const void* compone
         role = Role::Road;
     else if (dynamic_cast<const Game::GhostCar*>(c))
         role = Role::Ghost;
+    else if (dynamic_cast<const Game::CheckPointTrigger*>(c))
+        role = Role::Gate;
     else if (dynamic_cast<const Collider*>(c))
         role = Role::Collider;
     else if (dynamic_cast<const Mover*>(c) || dynamic_cast<const RotateGameObj*>(c) ||
@@ -119,6 +135,7 @@ int WorldView::Draw(SDL_Renderer* renderer, int width, int height) {
     Scene* kept = engine.persistentScene();
     for (size_t i = 0; i < kept->roots().size(); ++i) Walk(*kept->roots()[i], false, false);
     Roads(renderer);
+    shadows_.Flush(renderer);
     solids_.Flush(renderer);
     things_.Flush(renderer);
     cars_.Flush(renderer);
@@ -156,12 +173,53 @@ void WorldView::Roads(SDL_Renderer* renderer) {
     ground_.Flush(renderer);
 }
 
+void WorldView::Building(glm::vec2 centre, glm::vec2 screenUp, glm::vec2 size, float height) {
+    // From above a building is its roof; the shadow of its walls says how tall it stands.
+    glm::vec2 shadow = ToWindow(eye_, eye_.at + kShadowPerMetre * height) - eye_.screenAt;
+    glm::vec2 sr{-screenUp.y, screenUp.x};
+    glm::vec2 u = screenUp * (size.y * 0.5f), r = sr * (size.x * 0.5f);
+    glm::vec2 corners[4] = {centre + u - r, centre + u + r, centre - u + r, centre - u - r};
+    // The roof swept along the shadow: one shape, so the shade is even where its parts meet.
+    glm::vec2 swept[8];
+    for (int i = 0; i < 4; ++i) {
+        swept[i] = corners[i];
+        swept[i + 4] = corners[i] + shadow;
+    }
+    shadows_.Hull(swept, kShadow);
+    float t = std::clamp(height / kTallest, 0.0f, 1.0f);
+    Color roof = glm::mix(kRoofLow, kRoofTall, t);
+    float edge = std::min({std::max(1.0f, 0.6f * eye_.pixelsPerMetre), size.x * 0.25f, size.y * 0.25f});
+    solids_.Box(centre, screenUp, size, Color(roof.r * 0.75f, roof.g * 0.75f, roof.b * 0.75f, 1.0f));
+    solids_.Box(centre, screenUp, size - glm::vec2(edge * 2.0f), roof);
+}
+
+void WorldView::Gate(const Game::CheckPointTrigger& gate, glm::vec2 centre, glm::vec2 screenUp, glm::vec2 size) {
+    // The gate of the route the player follows now (the waypoint marker's) stands out, with an
+    // arrow the way to drive through it; another route's gate is there but quiet.
+    const Game::CheckPointsMode* route = gate._missionController.get();
+    auto& mission = Game::MissionController::Instance;
+    bool current = route && mission && mission->checkPoints.get() == route &&
+                   route->CurrCheckPointTransform() == gate.gameObject()->transform()->parent();
+    Color colour = current ? kGate : kGateOther;
+    float ppm = eye_.pixelsPerMetre;
+    glm::vec2 sr{-screenUp.y, screenUp.x};
+    float post = std::max(3.0f, 1.4f * ppm);
+    // The bar across the road between two posts.
+    things_.Box(centre, screenUp, {size.x, std::max(2.0f, 0.7f * ppm)}, colour);
+    for (float side : {-0.5f, 0.5f}) things_.Box(centre + sr * (size.x * side), screenUp, {post, post}, colour);
+    if (!current) return;
+    float a = std::max(6.0f, 2.5f * ppm);
+    glm::vec2 tip = centre + screenUp * (a * 1.6f);
+    things_.Triangle(tip, centre + screenUp * (a * 0.5f) + sr * a, centre + screenUp * (a * 0.5f) - sr * a, kGateArrow);
+}
+
 void WorldView::Walk(GameObject& go, bool inVehicle, bool inCollectable) {
     if (go.destroyRequested() || !go.activeInHierarchy()) return;
     const VehicleCar* car = nullptr;
     const Game::CollectableObject* collectable = nullptr;
     const Collider* collider = nullptr;
     const Game::GhostCar* ghost = nullptr;
+    const Game::CheckPointTrigger* gate = nullptr;
     bool road = false, prop = false;
     for (auto& c : go.components()) {
         if (!c->enabled()) continue;
@@ -174,6 +232,9 @@ void WorldView::Walk(GameObject& go, bool inVehicle, bool inCollectable) {
                 break;
             case Role::Road:
                 road = true;
+                break;
+            case Role::Gate:
+                gate = static_cast<const Game::CheckPointTrigger*>(c.get());
                 break;
             case Role::Collider:
                 if (!collider) collider = static_cast<const Collider*>(c.get());
@@ -254,6 +315,9 @@ void WorldView::Walk(GameObject& go, bool inVehicle, bool inCollectable) {
                 }
                 ++drawn_;
             }
+        } else if (gate && collider) {
+            Gate(*gate, centreOf(collider), screenUp, footprint(collider, {16.0f, 0.5f}) * ppm);
+            ++drawn_;
         } else if (collider && !road && !inVehicle && !inCollectable) {
             glm::vec2 size = footprint(collider, {1.0f, 1.0f}) * ppm;
             glm::vec2 centre = centreOf(collider);
@@ -267,6 +331,9 @@ void WorldView::Walk(GameObject& go, bool inVehicle, bool inCollectable) {
                 things_.Box(centre - screenUp * (size.y - e) * 0.5f, screenUp, {size.x, e}, kTrigger);
                 things_.Box(centre + sr * (size.x - e) * 0.5f, screenUp, {e, size.y}, kTrigger);
                 things_.Box(centre - sr * (size.x - e) * 0.5f, screenUp, {e, size.y}, kTrigger);
+            } else if (!collider->attachedRigidbody()) {
+                auto* box = dynamic_cast<const BoxCollider*>(collider);
+                Building(centre, screenUp, size, box ? box->size().y * t->lossyScale().y : 0.0f);
             } else {
                 solids_.Box(centre, screenUp, size, kSolid);
             }

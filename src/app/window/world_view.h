@@ -13,13 +13,18 @@ class ComponentType;
 class GameObject;
 }  // namespace cd
 
+namespace Game {
+class CheckPointTrigger;
+}
+
 namespace cd::app {
 
 // Draws the city from above, in a view that follows the player's car and turns with it (the car
-// points up the window): roads from the road nodes, solids by their colliders, pick-ups by kind,
-// speed cameras closed and open, other trigger volumes (gates) as outlines, moving props and the
-// cars. Without a player's car it looks down from the main camera. It reads the loaded scenes and
-// changes nothing in them.
+// points up the window): roads from the road nodes, buildings (solids with no body) as roofs with
+// their shadows, other solids by their colliders, pick-ups by kind, speed cameras closed and open,
+// the routes' gates (the one the player drives for now with its arrow), other trigger volumes as
+// outlines, moving props and the cars. Without a player's car it looks down from the main camera.
+// It reads the loaded scenes and changes nothing in them.
 class WorldView {
 public:
     // Metres of the world from the top of the window to the bottom.
@@ -41,7 +46,7 @@ public:
     int Draw(SDL_Renderer* renderer, int width, int height);
 
 private:
-    enum class Role : uint8_t { None, Vehicle, Collectable, Road, Collider, Prop, Ghost };
+    enum class Role : uint8_t { None, Vehicle, Collectable, Road, Gate, Collider, Prop, Ghost };
     struct Road {
         glm::vec2 a, b;
     };
@@ -49,11 +54,13 @@ private:
     Role RoleOf(const ComponentType& type, const void* component);
     void Walk(GameObject& go, bool inVehicle, bool inCollectable);
     void Roads(SDL_Renderer* renderer);
+    void Building(glm::vec2 centre, glm::vec2 screenUp, glm::vec2 size, float height);
+    void Gate(const Game::CheckPointTrigger& gate, glm::vec2 centre, glm::vec2 screenUp, glm::vec2 size);
 
     Eye eye_;
     int width_ = 0, height_ = 0;
     int drawn_ = 0;
-    DrawBatch ground_, solids_, things_, cars_, ghosts_;
+    DrawBatch ground_, shadows_, solids_, things_, cars_, ghosts_;
     std::unordered_map<const ComponentType*, Role> roles_;
     std::vector<glm::vec4> nodes_;  // x, z, forward x, forward z
     std::vector<Road> roads_;

@@ -42,9 +42,13 @@ public:
     Image* image() const;
     void SetImage(Image* image) { image_ = image; }
 
-    // Held down by a pointer that has not been lifted yet; the window draws the button pressed.
-    bool pressed() const { return pressed_; }
-    void SetPressed(bool on) { pressed_ = on; }
+    // Held down by a pointer that has not been lifted yet (a finger, the mouse button, a scripted
+    // press; see EventSystem::PointerDown), while that pointer stays over the button. The window
+    // draws it pressed.
+    bool pressed() const { return holds_ > 0; }
+    // Pressed and able to take a tap now: what a control that acts while it is held reads, so a
+    // held button that is hidden meanwhile stops acting.
+    bool IsHeld() const { return pressed() && IsInteractable(); }
 
     // Whether a tap would reach the listeners now.
     bool IsInteractable() const;
@@ -59,8 +63,10 @@ public:
     }
 
 private:
+    friend class EventSystem;  // keeps the count of pointers holding it
+
     bool interactable_ = true;
-    bool pressed_ = false;
+    int holds_ = 0;
     Ref<Image> image_;
     std::vector<ButtonCall> calls_;
 };

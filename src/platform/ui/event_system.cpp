@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 
+#include "platform/core/app_static.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -63,6 +65,24 @@ T* HandlerAbove(GameObject* go) {
     for (GameObject* o = go; o; o = o->parent())
         if (T* t = o->GetComponent<T>()) return t;
     return nullptr;
+}
+
+// Pixels a pointer moves before a press becomes a drag.
+constexpr float kDragStart = 6.0f;
+
+// One pointer that is down.
+struct Held {
+    glm::vec2 from{0.0f}, last{0.0f};
+    Ref<Button> button;  // what it pressed
+    bool over = false;   // and is over now, holding it
+    Ref<Slider> slider;
+    Ref<DragArea> drag;
+    bool dragging = false;
+};
+
+std::map<EventSystem::PointerId, Held>& Pointers() {
+    static AppStatic<std::map<EventSystem::PointerId, Held>> pointers;
+    return pointers.get();
 }
 
 }  // namespace
@@ -160,6 +180,102 @@ DragArea* EventSystem::Drag(glm::vec2 from, glm::vec2 delta, int moves) {
     for (int i = 0; i < moves; ++i) area->Drag(delta / static_cast<float>(moves));
     area->EndDrag();
     return area;
+}
+
+Button* EventSystem::ButtonAt(glm::vec2 point) {
+    Graphic* hit = Raycast(point);
+    return hit ? HandlerAbove<Button>(hit->gameObject()) : nullptr;
+}
+
+DragArea* EventSystem::DragAreaAt(glm::vec2 point) {
+    Graphic* hit = Raycast(point);
+    return hit ? HandlerAbove<DragArea>(hit->gameObject()) : nullptr;
+}
+
+void EventSystem::Hold(Button* button, bool& over, bool now) {
+    if (!button || over == now) return;
+    over = now;
+    button->holds_ += now ? 1 : -1;
+}
+
+void EventSystem::PointerDown(PointerId pointer, glm::vec2 point) {
+    auto& pointers = Pointers();
+    if (pointers.count(pointer)) {
+        Held& old = pointers[pointer];
+        Hold(old.button.get(), old.over, false);
+        if (DragArea* area = old.drag.get(); area && old.dragging) area->EndDrag();
+        pointers.erase(pointer);
+    }
+    Held& h = pointers[pointer];
+    h.from = h.last = point;
+    Button* b = ButtonAt(point);
+    if (b && b->IsInteractable()) {
+        h.button = b;
+        Hold(b, h.over, true);
+    }
+    h.slider = PressSlider(point);
+    h.drag = DragAreaAt(point);
+}
+
+void EventSystem::PointerMove(PointerId pointer, glm::vec2 point) {
+    auto it = Pointers().find(pointer);
+    if (it == Pointers().end()) return;
+    Held& h = it->second;
+    glm::vec2 delta = point - h.last;
+    h.last = point;
+    if (Slider* s = h.slider.get()) {
+        // Along the slider wherever the pointer is, as a thumb held on it would be.
+        Rect r = ScreenRect(*s->gameObject());
+        s->SetNormalizedValue(r.width > 0.0f ? (point.x - r.x) / r.width : 0.0f);
+        return;
+    }
+    if (DragArea* area = h.drag.get()) {
+        if (!h.dragging && glm::length(point - h.from) >= kDragStart) {
+            h.dragging = area->BeginDrag();
+            delta = point - h.from;
+            if (h.dragging) {
+                // A press that became a drag is no tap.
+                Hold(h.button.get(), h.over, false);
+                h.button = nullptr;
+            }
+        }
+        if (h.dragging) {
+            area->Drag(delta);
+            return;
+        }
+    }
+    // Held while over what it pressed: sliding off lets go, sliding back presses again.
+    if (Button* b = h.button.get()) Hold(b, h.over, ButtonAt(point) == b);
+}
+
+EventSystem::TapResult EventSystem::PointerUp(PointerId pointer, glm::vec2 point) {
+    if (!IsPointerDown(pointer)) return {};
+    PointerMove(pointer, point);
+    Held h = Pointers()[pointer];
+    Pointers().erase(pointer);
+    if (DragArea* area = h.drag.get(); area && h.dragging) area->EndDrag();
+    Button* b = h.button.get();
+    bool over = h.over;
+    Hold(b, h.over, false);
+    // Lifted over the button it pressed: the same tap a scripted player makes there.
+    if (b && over && ButtonAt(point) == b) return Tap(point);
+    return {};
+}
+
+void EventSystem::CancelPointers() {
+    auto pointers = std::move(Pointers());
+    Pointers().clear();
+    for (auto& [id, h] : pointers) {
+        Hold(h.button.get(), h.over, false);
+        if (DragArea* area = h.drag.get(); area && h.dragging) area->EndDrag();
+    }
+}
+
+bool EventSystem::IsPointerDown(PointerId pointer) { return Pointers().count(pointer) > 0; }
+
+Button* EventSystem::HeldButton(PointerId pointer) {
+    auto it = Pointers().find(pointer);
+    return it != Pointers().end() && it->second.over ? it->second.button.get() : nullptr;
 }
 
 }  // namespace cd

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <optional>
 #include <vector>
@@ -68,6 +69,32 @@ public:
     // A drag that starts at the point and moves by delta in `moves` equal steps. Returns the
     // drag area that took it, or null.
     static DragArea* Drag(glm::vec2 from, glm::vec2 delta, int moves = 4);
+
+    // The button, or drag area, that a pointer at the point reaches, or null.
+    static Button* ButtonAt(glm::vec2 point);
+    static DragArea* DragAreaAt(glm::vec2 point);
+
+    // Pointers held on the interface, each by its own id (the mouse, every finger, a scripted
+    // press), so a thumb can hold the throttle while the other steers. A press lands as a tap
+    // does and holds the button it reaches (Button::pressed) while the pointer stays over it;
+    // lifting it over that button is its tap. A press on a slider sets it and the slider follows
+    // the pointer; a press that moves a few pixels over a drag area becomes its drag, and then
+    // holds and taps nothing. A new press of a pointer that is down lifts it first, without a tap.
+    using PointerId = int64_t;
+    static constexpr PointerId kMouse = -1;
+    static void PointerDown(PointerId pointer, glm::vec2 point);
+    static void PointerMove(PointerId pointer, glm::vec2 point);
+    // The tap the release made, if any (nothing hit when it made none).
+    static TapResult PointerUp(PointerId pointer, glm::vec2 point);
+    // Lets go of every pointer with no tap: the window lost the focus, or the fingers were taken.
+    static void CancelPointers();
+    static bool IsPointerDown(PointerId pointer);
+    // The button the pointer holds now, or null.
+    static Button* HeldButton(PointerId pointer);
+
+private:
+    // Counts the pointer on the button (or off it) when `over` changes to `now`.
+    static void Hold(Button* button, bool& over, bool now);
 };
 
 }  // namespace cd

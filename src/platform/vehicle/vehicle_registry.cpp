@@ -1,7 +1,9 @@
 #include "platform/vehicle/vehicle_registry.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/core/app_static.h"
 #include "platform/core/static_ref.h"
 #include "platform/render/camera.h"
 #include "platform/vehicle/chase_camera.h"
@@ -14,14 +16,43 @@ StaticRef<VehicleCar>& PlayerVehicle() {
     static StaticRef<VehicleCar> car;
     return car;
 }
+
+// The two shares of the player's input, as last set.
+struct PlayerInputs {
+    VehicleInput direct, controls;
+};
+PlayerInputs& Inputs() {
+    static AppStatic<PlayerInputs> inputs;
+    return inputs.get();
+}
+
+float Further(float a, float b) { return std::abs(b) > std::abs(a) ? b : a; }
+
+void Apply() {
+    VehicleCar* car = VehicleRegistry::ActivePlayerVehicle();
+    if (!car) return;
+    const PlayerInputs& in = Inputs();
+    VehicleInput a = in.direct.Clamped(), b = in.controls.Clamped();
+    car->SetInput({Further(a.throttle, b.throttle), std::max(a.brake, b.brake), Further(a.steer, b.steer)});
+}
 }  // namespace
 
-void VehicleRegistry::RegisterPlayerVehicle(VehicleCar* car) { PlayerVehicle() = car; }
+void VehicleRegistry::RegisterPlayerVehicle(VehicleCar* car) {
+    PlayerVehicle() = car;
+    // A new car takes no input left over from the last one; whoever drives it sets theirs again.
+    Inputs().direct = {};
+}
 
 VehicleCar* VehicleRegistry::ActivePlayerVehicle() { return PlayerVehicle().get(); }
 
 void VehicleRegistry::SetPlayerInput(const VehicleInput& input) {
-    if (VehicleCar* car = ActivePlayerVehicle()) car->SetInput(input);
+    Inputs().direct = input;
+    Apply();
+}
+
+void VehicleRegistry::SetControlsInput(const VehicleInput& input) {
+    Inputs().controls = input;
+    Apply();
 }
 
 float VehicleRegistry::ThrottleInput() {

@@ -17,9 +17,13 @@ public:
     // The player's vehicle, or null when none is registered or it was destroyed.
     static VehicleCar* ActivePlayerVehicle();
 
-    // Sets the input of the player's vehicle (the touch controls, the keyboard or an autopilot);
-    // nothing without one.
+    // Sets the input of the player's vehicle (the keyboard, an autopilot, a script); nothing
+    // without one. The car drives by it and the on-screen controls' share together: on each
+    // control, the one pressed further (brake: the stronger), so holding a pedal on the screen
+    // drives while the keys rest, and the other way round.
     static void SetPlayerInput(const VehicleInput& input);
+    // The on-screen controls' share (MobileControls); all zero once they are let go.
+    static void SetControlsInput(const VehicleInput& input);
     // The input of the player's vehicle as set, as absolute values; 0 without one.
     static float ThrottleInput();
     static float BrakeInput();
