@@ -85,6 +85,29 @@ TEST(FreeRideRun, TheAutopilotCollectsAndTheNextVisitFindsTheCollectedItemsGone)
     EXPECT_GE(second["money"].get<int>(), first["money"].get<int>());
 }
 
+// A whole visit, run until the autopilot is done: it finds its way round every city's buildings
+// to every pick-up and through every camera, and gives up on none.
+class WholeFreeRide : public ::testing::TestWithParam<int> {};
+
+TEST_P(WholeFreeRide, TheAutopilotCollectsEverythingPastTheBuildings) {
+    TempDir dir;
+    std::string city = std::to_string(GetParam());
+    auto summaryFile = dir / "whole.json";
+    GameRun r = RunGame("run --quiet --age-answer yes --free-ride " + city + " --data-dir " + (dir / "data").string() +
+                        " --summary " + summaryFile.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto ride = nlohmann::json::parse(ReadFile(summaryFile))["freeRide"];
+    for (const char* kind : {"map", "car", "money", "cams"}) {
+        EXPECT_EQ(ride["counts"][kind]["collected"], ride["counts"][kind]["total"]) << kind;
+        EXPECT_EQ(ride["counts"][kind]["total"], ride["waitingOnArrival"][kind]) << kind;
+    }
+    EXPECT_EQ(ride["autopilot"]["givenUp"], 0);
+    EXPECT_TRUE(ride["autopilot"]["finished"].get<bool>());
+    EXPECT_THAT(r.output, ::testing::Not(::testing::HasSubstr("gave up")));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCity, WholeFreeRide, ::testing::Values(0, 1));
+
 TEST(FreeRideRun, AnUnknownCityIsRefusedAndARunWithoutFreeRideStillSummarises) {
     TempDir dir;
     GameRun bad = RunGame("run --free-ride 9 --frames 1 --data-dir " + dir.path().string());

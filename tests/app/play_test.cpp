@@ -16,10 +16,19 @@
 #include "platform/core/engine.h"
 #include "platform/core/json_reader.h"
 #include "platform/core/log.h"
+#include "platform/core/scene_file.h"
 #include "platform/core/scene_manager.h"
 #include "platform/device/culture.h"
 #include "platform/io/preferences.h"
 #include "platform/io/preferences_store.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/vehicle/mobile_controls.h"
+#include "platform/vehicle/vehicle_car.h"
+#include "platform/vehicle/vehicle_registry.h"
 #include "support/test_support.h"
 #include "ui/windows/shop/shop_pop_up.h"
 
@@ -132,6 +141,56 @@ TEST_F(PlayerInMenu, AWaitPastItsDeadlineFailsWithTheScreenAndStopsTheScript) {
     EXPECT_THAT(steps[0]["error"].get<std::string>(), HasSubstr("not shown within 1 s"));
     EXPECT_EQ(steps[0]["screen"]["windows"], nlohmann::json({"Garage"}));
     EXPECT_THAT(steps[0]["screen"]["texts"].dump(), HasSubstr("GARAGE"));
+}
+
+// A hold presses the on-screen controls as fingers would, wherever they are drawn; a value no
+// button gives (half a turn) goes to the car as a stick's would.
+TEST(ScriptedHold, FullPressesGoThroughTheOnScreenControlsAndTheRestToTheCar) {
+    Log::SetConsoleEnabled(false);
+    Engine engine;
+    GameObject* body = GameObject::Create("Car");
+    body->AddComponent<Rigidbody>();
+    auto* box = body->AddComponent<BoxCollider>();
+    box->SetSize({1.8f, 1.4f, 4.2f});
+    box->SetCenter({0.0f, 0.7f, 0.0f});
+    auto* car = body->AddComponent<VehicleCar>();
+    VehicleRegistry::RegisterPlayerVehicle(car);
+    auto* controls = Templates::Instantiate("MobileControls")->GetComponent<MobileControls>();
+    ASSERT_NE(controls, nullptr);
+    engine.Step();
+
+    auto play = [&](const std::string& script) {
+        app::ScriptedPlayer player(ParsePlayScript(script, "hold.play"));
+        VehicleInput whileHeld{};
+        while (player.BeforeFrame()) {
+            engine.Step();
+            if (controls->throttle->pressed() || controls->left->pressed()) whileHeld = car->input();
+        }
+        EXPECT_FALSE(player.failed()) << player.steps().dump(2);
+        return std::make_pair(player.steps(), whileHeld);
+    };
+    auto [steps, held] = play("hold throttle 1 steer 0.5 for 1\nhold steer -1 for 0.5\n");
+    EXPECT_EQ(steps[0]["held"], nlohmann::json({"MobileControls/Throttle"}));
+    EXPECT_EQ(steps[1]["held"], nlohmann::json({"MobileControls/Left"}));
+    EXPECT_FLOAT_EQ(held.steer, -1.0f) << "the last press held: the left button";
+    EXPECT_GT(car->speed(), 5.0f) << "the throttle pedal drove it";
+    EXPECT_FALSE(controls->throttle->pressed());
+    EXPECT_FALSE(controls->left->pressed());
+    EXPECT_EQ(car->input().throttle, 0.0f) << "let go after the step";
+
+    auto [first, half] = play("hold throttle 1 steer 0.5 for 0.5\n");
+    EXPECT_FLOAT_EQ(half.throttle, 1.0f);
+    EXPECT_FLOAT_EQ(half.steer, 0.5f);
+
+    // Covered by a pop-up, the pedal takes no press and the car no throttle.
+    GameObject* popup = GameObject::Create("PopUp");
+    popup->AddComponent<Canvas>()->SetSortingOrder(10);
+    GameObject::Create("Dim", popup)->AddComponent<Image>();
+    car->Stop();
+    auto [covered, none] = play("hold throttle 1 for 0.5\n");
+    EXPECT_EQ(covered[0]["held"], nlohmann::json::array({nullptr}));
+    EXPECT_LT(car->speed(), 0.5f);
+    Log::SetConsoleEnabled(true);
 }
 
 // The shipped scripts, as a person would run them: a fresh data folder, an English locale, no

@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "configs/car_data.h"
 #include "configs/city_data.h"
 #include "game/car_spawner.h"
 #include "game/collectable_money_object.h"
+#include "game/collectable_object.h"
 #include "game/container_collectable_trigger.h"
 #include "game/map_fragment.h"
 #include "game/notification_cams.h"
@@ -14,10 +16,13 @@
 #include "game/speed_cam.h"
 #include "platform/core/scene_file.h"
 #include "platform/core/scene_manager.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/shape.h"
 #include "platform/traffic/road_node.h"
 #include "platform/traffic/traffic_spawner.h"
 #include "platform/vehicle/vehicle_ai_driver.h"
 #include "props/trigger_parent.h"
+#include "race/check_points_mode.h"
 #include "support/test_support.h"
 #include "utils/configs/config_loader.h"
 #include "world_fixture.h"
@@ -101,9 +106,57 @@ TEST(CityGenerator, TheCommittedScenesAreWhatTheirDescriptionsGenerate) {
     ASSERT_EQ(std::system("python3 -c '' >/dev/null 2>&1"), 0) << "python3 runs the generator: scripts/install-deps.sh";
     auto repo = SourceResourcesDir().parent_path();
     auto tool = repo / "tools" / "citygen";
-    std::string cmd = "python3 " + (tool / "citygen.py").string() + " --check " + (tool / "city_0.json").string() +
-                      " " + (tool / "city_1.json").string();
+    std::string cmd = "python3 " + (tool / "citygen.py").string() + " --check";
+    for (const char* city : {"city_0.json", "city_1.json", "city_online.json"}) cmd += " " + (tool / city).string();
     EXPECT_EQ(std::system(cmd.c_str()), 0) << "regenerate with: " << cmd.substr(0, cmd.find(" --check")) << " ...";
+}
+
+TEST(CityGenerator, BuildingsTooCloseToTheRoadsAreRefused) {
+    if (std::system("python3 -c '' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3 to run the generator";
+    TempDir dir;
+    auto repo = SourceResourcesDir().parent_path();
+    auto description = nlohmann::json::parse(ReadFile(repo / "tools" / "citygen" / "city_0.json"));
+    description["buildings"]["setback"] = 8;
+    WriteFile(dir / "near.json", description.dump());
+    std::string cmd = "python3 " + (repo / "tools" / "citygen" / "citygen.py").string() + " " +
+                      (dir / "near.json").string() + " --out " + (dir / "City_0.json").string() + " 2>" +
+                      (dir / "err.txt").string();
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+    EXPECT_THAT(ReadFile(dir / "err.txt"),
+                ::testing::HasSubstr("a setback of 8 m leaves less than 12 m beside the roads"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "City_0.json"));
+}
+
+// Every city stands its buildings in the blocks as static solids, and none of them on what must
+// stay drivable: the roads' nodes (where the traffic drives and a reset puts the car), the
+// pick-ups and speed cameras, and the points of every route with their gates.
+TEST_F(CityScenesTest, BuildingsStandInTheBlocksClearOfTheRoadsPickUpsAndGates) {
+    for (const char* scene : {"City_0", "City_1", "City_Online"}) {
+        SCOPED_TRACE(scene);
+        ASSERT_TRUE(SceneManager::LoadScene(scene));
+        engine.Step();
+        std::vector<Shape> buildings;
+        for (auto* c : SceneManager::FindObjectsOfType<BoxCollider>(true))
+            if (!c->isTrigger() && !c->attachedRigidbody()) buildings.push_back(c->worldShape());
+        ASSERT_GE(buildings.size(), 30u);
+        struct Clear {
+            glm::vec3 at;
+            float metres;
+            std::string what;
+        };
+        std::vector<Clear> clear;
+        for (auto* n : SceneManager::FindObjectsOfType<RoadNode>(true))
+            clear.push_back({n->position(), 4.0f, n->gameObject()->Path()});
+        for (auto* c : SceneManager::FindObjectsOfType<Game::CollectableObject>(true))
+            clear.push_back({c->transform()->position(), 6.0f, c->gameObject()->Path()});
+        for (auto* route : SceneManager::FindObjectsOfType<Game::CheckPointsMode>(true))
+            for (auto& point : route->gameObject()->children())
+                clear.push_back({point->transform()->position(), 8.0f, point->Path()});
+        ASSERT_GE(clear.size(), 50u);
+        for (const Clear& c : clear)
+            for (const Shape& b : buildings)
+                ASSERT_GE(Distance(b, c.at + glm::vec3(0, 1, 0)), c.metres) << c.what << " is under a building";
+    }
 }
 
 }  // namespace

@@ -319,7 +319,10 @@ class City:
             # Traffic is local to each device: in a room the players would each see other cars.
             objects.append({"name": "OfflineOnly", "components": [self.traffic_spawner(traffic)]})
         objects.append(self.props())
-        return {"objects": objects}
+        objects.append(self.buildings())
+        scene = {"objects": objects}
+        self.check_buildings(scene)
+        return scene
 
     def segment_slots(self, seg):
         (x, z), (dx, dz) = seg
@@ -469,7 +472,7 @@ class City:
         min_side = float(spec.get("minSide", 12))
         low, high = (float(v) for v in spec.get("height", [10, 40]))
         if setback < ROAD_CLEARANCE:
-            raise CityError(f"buildings: a setback of {setback} m leaves less than {ROAD_CLEARANCE} m beside the roads")
+            raise CityError(f"buildings: a setback of {r(setback)} m leaves less than {r(ROAD_CLEARANCE)} m beside the roads")
         zone = self.block - 2 * setback
         side = (zone - (lots - 1) * alley) / lots if lots >= 1 else 0
         if lots < 1 or side < min_side or low <= 0 or high < low:
@@ -528,12 +531,10 @@ class City:
             clear.append((f"the road at x = {r(c)}", (c - ROAD_CLEARANCE, reach, c + ROAD_CLEARANCE, self.size - reach)))
             clear.append((f"the road at z = {r(c)}", (reach, c - ROAD_CLEARANCE, self.size - reach, c + ROAD_CLEARANCE)))
         clear += list(rects(objects["Roads"], NODE_CLEARANCE))
-        for group in objects["Collectables"]["children"]:
-            for o in group["children"]:
-                p = o["position"]
-                c = PICKUP_CLEARANCE
-                clear.append((o["name"], (p[0] - c, p[2] - c, p[0] + c, p[2] + c)))
-        for route in objects["Missions"]["children"]:
+        # Pick-ups and the online bonus money's points.
+        for group in objects.get("Collectables", {}).get("children", []) + [objects.get("BonusPoints", {})]:
+            clear += list(rects(group, PICKUP_CLEARANCE))
+        for route in objects.get("Missions", {}).get("children", []):
             clear += [(f"{route['name']}/{n}", rect) for n, rect in rects(route, GATE_CLEARANCE)]
         clear += self.keep_outs()
         for b in objects["Buildings"]["children"]:

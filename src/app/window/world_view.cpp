@@ -32,17 +32,13 @@ namespace {
 constexpr Color kGround{0.62f, 0.72f, 0.55f, 1.0f};
 constexpr Color kRoad{0.42f, 0.43f, 0.46f, 1.0f};
 constexpr Color kSolid{0.55f, 0.52f, 0.48f, 1.0f};
-// Roofs from low and warm to tall and cool, their walls' shadow, and the roof's edge.
 constexpr Color kRoofLow{0.80f, 0.68f, 0.58f, 1.0f};
 constexpr Color kRoofTall{0.62f, 0.67f, 0.76f, 1.0f};
-constexpr Color kShadow{0.10f, 0.12f, 0.10f, 0.35f};
 constexpr float kTallest = 40.0f;  // m: the height of the coolest roof
+constexpr Color kShadow{0.10f, 0.12f, 0.10f, 0.35f};
 // The sun stands in the world's south-west: shadows fall north-east, this far per metre of height.
 constexpr glm::vec2 kShadowPerMetre{0.18f, 0.22f};
-// The gate the player drives for now, and those of other routes.
-constexpr Color kGate{1.00f, 0.55f, 0.05f, 1.0f};
 constexpr Color kGateArrow{1.00f, 0.95f, 0.80f, 1.0f};
-constexpr Color kGateOther{0.78f, 0.66f, 0.48f, 1.0f};
 constexpr Color kTrigger{0.10f, 0.55f, 0.95f, 1.0f};
 constexpr Color kProp{0.62f, 0.38f, 0.85f, 1.0f};
 constexpr Color kMap{0.98f, 0.85f, 0.20f, 1.0f};
@@ -69,6 +65,10 @@ glm::vec2 FlatDirection(const glm::vec3& v, glm::vec2 fallback) {
 }
 
 }  // namespace
+
+Color WorldView::RoofColor(float height) {
+    return glm::mix(kRoofLow, kRoofTall, std::clamp(height / kTallest, 0.0f, 1.0f));
+}
 
 bool WorldView::EyeNow(int width, int height, Eye& eye) {
     eye.pixelsPerMetre = static_cast<float>(height) / kMetresHigh;
@@ -138,6 +138,7 @@ int WorldView::Draw(SDL_Renderer* renderer, int width, int height) {
     shadows_.Flush(renderer);
     solids_.Flush(renderer);
     things_.Flush(renderer);
+    gates_.Flush(renderer);  // over the pick-ups that share a gate's place
     cars_.Flush(renderer);
     ghosts_.Flush(renderer);
     return drawn_;
@@ -186,8 +187,7 @@ void WorldView::Building(glm::vec2 centre, glm::vec2 screenUp, glm::vec2 size, f
         swept[i + 4] = corners[i] + shadow;
     }
     shadows_.Hull(swept, kShadow);
-    float t = std::clamp(height / kTallest, 0.0f, 1.0f);
-    Color roof = glm::mix(kRoofLow, kRoofTall, t);
+    Color roof = RoofColor(height);
     float edge = std::min({std::max(1.0f, 0.6f * eye_.pixelsPerMetre), size.x * 0.25f, size.y * 0.25f});
     solids_.Box(centre, screenUp, size, Color(roof.r * 0.75f, roof.g * 0.75f, roof.b * 0.75f, 1.0f));
     solids_.Box(centre, screenUp, size - glm::vec2(edge * 2.0f), roof);
@@ -203,14 +203,14 @@ void WorldView::Gate(const Game::CheckPointTrigger& gate, glm::vec2 centre, glm:
     Color colour = current ? kGate : kGateOther;
     float ppm = eye_.pixelsPerMetre;
     glm::vec2 sr{-screenUp.y, screenUp.x};
-    float post = std::max(3.0f, 1.4f * ppm);
+    float post = std::max(4.0f, 2.6f * ppm);
     // The bar across the road between two posts.
-    things_.Box(centre, screenUp, {size.x, std::max(2.0f, 0.7f * ppm)}, colour);
-    for (float side : {-0.5f, 0.5f}) things_.Box(centre + sr * (size.x * side), screenUp, {post, post}, colour);
+    gates_.Box(centre, screenUp, {size.x, std::max(3.0f, 1.4f * ppm)}, colour);
+    for (float side : {-0.5f, 0.5f}) gates_.Box(centre + sr * (size.x * side), screenUp, {post, post}, colour);
     if (!current) return;
-    float a = std::max(6.0f, 2.5f * ppm);
+    float a = std::max(8.0f, 3.5f * ppm);
     glm::vec2 tip = centre + screenUp * (a * 1.6f);
-    things_.Triangle(tip, centre + screenUp * (a * 0.5f) + sr * a, centre + screenUp * (a * 0.5f) - sr * a, kGateArrow);
+    gates_.Triangle(tip, centre + screenUp * (a * 0.5f) + sr * a, centre + screenUp * (a * 0.5f) - sr * a, kGateArrow);
 }
 
 void WorldView::Walk(GameObject& go, bool inVehicle, bool inCollectable) {

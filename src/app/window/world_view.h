@@ -29,6 +29,11 @@ class WorldView {
 public:
     // Metres of the world from the top of the window to the bottom.
     static constexpr float kMetresHigh = 140.0f;
+    // The gate the player drives for now, and those of other routes.
+    static constexpr Color kGate{1.00f, 0.55f, 0.05f, 1.0f};
+    static constexpr Color kGateOther{0.78f, 0.66f, 0.48f, 1.0f};
+    // A building's roof: from low and warm to tall (40 m and more) and cool.
+    static Color RoofColor(float height);
 
     struct Eye {
         glm::vec2 at{0.0f};       // world x and z the view centres on
@@ -60,7 +65,7 @@ private:
     Eye eye_;
     int width_ = 0, height_ = 0;
     int drawn_ = 0;
-    DrawBatch ground_, shadows_, solids_, things_, cars_, ghosts_;
+    DrawBatch ground_, shadows_, solids_, things_, gates_, cars_, ghosts_;
     std::unordered_map<const ComponentType*, Role> roles_;
     std::vector<glm::vec4> nodes_;  // x, z, forward x, forward z
     std::vector<Road> roads_;

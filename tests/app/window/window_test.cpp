@@ -18,19 +18,26 @@
 #include "app/window/font_cache.h"
 #include "app/window/game_window.h"
 #include "app/window/sprite_look.h"
+#include "app/window/world_view.h"
 #include "game/car_spawner.h"
 #include "game/collectable_object.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene_manager.h"
 #include "platform/io/preferences.h"
+#include "platform/physics/box_collider.h"
 #include "platform/render/screen.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/vehicle/mobile_controls.h"
 #include "platform/vehicle/vehicle_car.h"
 #include "platform/vehicle/vehicle_registry.h"
+#include "race/check_point_trigger.h"
+#include "race/check_points_mode.h"
+#include "race/mission_controller.h"
 #include "scene_flow/scene_loader.h"
 #include "support/test_support.h"
 #include "ui/windows/navigation.h"
@@ -69,6 +76,7 @@ protected:
         ASSERT_TRUE(SceneManager::LoadScene(app::kStartupScene));
     }
     void TearDown() override {
+        ride.reset();
         window.reset();
         engine.reset();
     }
@@ -95,6 +103,29 @@ protected:
         ASSERT_NE(UI::Windows::Window::CurrentWindow(), nullptr);
     }
 
+    // Free ride in city 0 with the car ready and nobody but the player driving it.
+    VehicleCar* EnterCity() {
+        AnswerAgeQuestion();
+        ride = app::FreeRide::Create(0, std::cerr);
+        if (!ride) return nullptr;
+        ride->SetAutopilot(false);
+        bool ready = false;
+        auto id = Game::CarSpawner::Inited.SubscribeUnowned([&] { ready = true; });
+        for (int i = 0; i < 1200 && !ready; ++i) {
+            ride->BeforeFrame();
+            Frame();
+        }
+        Game::CarSpawner::Inited.Unsubscribe(id);
+        return ready ? VehicleRegistry::ActivePlayerVehicle() : nullptr;
+    }
+    // Puts the player's car at rest at the point, facing along the world's +z.
+    void PutCar(VehicleCar& car, glm::vec3 at) {
+        car.transform()->SetPosition(at);
+        car.transform()->SetRotation(glm::quat(1, 0, 0, 0));
+        car.Stop();
+        Frame();
+    }
+
     SDL_FRect WindowRectOf(const GameObject& go) {
         Rect r = EventSystem::ScreenRect(go);
         return {r.x, static_cast<float>(Screen::height()) - r.y - r.height, r.width, r.height};
@@ -114,6 +145,24 @@ protected:
             SDL_PushEvent(&e);
         }
         Frame();
+    }
+    void Mouse(Uint32 type, const GameObject& go) {
+        SDL_FRect r = WindowRectOf(go);
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<int>(r.x + r.w / 2);
+        e.button.y = static_cast<int>(r.y + r.h / 2);
+        SDL_PushEvent(&e);
+    }
+    void Finger(Uint32 type, SDL_FingerID id, const GameObject& go) {
+        SDL_FRect r = WindowRectOf(go);
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = (r.x + r.w / 2) / static_cast<float>(Screen::width());
+        e.tfinger.y = (r.y + r.h / 2) / static_cast<float>(Screen::height());
+        SDL_PushEvent(&e);
     }
     void Key(SDL_Scancode code, bool down) {
         SDL_Event e{};
@@ -142,6 +191,7 @@ protected:
     TempDir data;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<GameWindow> window;
+    std::unique_ptr<app::FreeRide> ride;
 };
 
 UI::Windows::Navigation* Bar() { return SceneManager::FindObjectOfType<UI::Windows::Navigation>(); }
@@ -227,19 +277,7 @@ TEST_F(WindowTest, AClickTapsTheButtonUnderItAndAHiddenButtonTakesNone) {
 }
 
 TEST_F(WindowTest, HeldKeysDriveTheCarAndTheCityMovesUnderIt) {
-    AnswerAgeQuestion();
-    auto ride = app::FreeRide::Create(0, std::cerr);
-    ASSERT_NE(ride, nullptr);
-    ride->SetAutopilot(false);
-    bool ready = false;
-    auto id = Game::CarSpawner::Inited.SubscribeUnowned([&] { ready = true; });
-    for (int i = 0; i < 1200 && !ready; ++i) {
-        ride->BeforeFrame();
-        Frame();
-    }
-    Game::CarSpawner::Inited.Unsubscribe(id);
-    ASSERT_TRUE(ready);
-    VehicleCar* car = VehicleRegistry::ActivePlayerVehicle();
+    VehicleCar* car = EnterCity();
     ASSERT_NE(car, nullptr);
     Surface before;
     Shot(before);
@@ -260,6 +298,115 @@ TEST_F(WindowTest, HeldKeysDriveTheCarAndTheCityMovesUnderIt) {
         for (int x = 0; x < after.s->w; x += 4)
             if (!Near(before.At(x, y), after.At(x, y), 0)) ++changed;
     EXPECT_GT(changed, 100);
+}
+
+// The on-screen pedals and steering under the mouse or fingers drive the car, as on the phone.
+TEST_F(WindowTest, TheOnScreenPedalsAndSteeringDriveTheCarUnderTheMouseAndFingers) {
+    VehicleCar* car = EnterCity();
+    ASSERT_NE(car, nullptr);
+    auto* controls = SceneManager::FindObjectOfType<MobileControls>();
+    ASSERT_NE(controls, nullptr);
+    GameObject& throttle = *controls->throttle->gameObject();
+    GameObject& brake = *controls->brake->gameObject();
+    GameObject& right = *controls->right->gameObject();
+
+    // The pedals look apart: their faces in other colours, the throttle's plate tall and narrow,
+    // the brake's broad.
+    Surface shot;
+    Shot(shot);
+    auto face = [&](const GameObject& go) {
+        SDL_FRect r = WindowRectOf(go);
+        return shot.At(static_cast<int>(r.x) + 6, static_cast<int>(r.y) + 6);
+    };
+    auto plate = [&](const GameObject& go) {  // the extent of the light plate on the face
+        SDL_FRect r = WindowRectOf(go);
+        int x0 = 1 << 30, x1 = -1, y0 = 1 << 30, y1 = -1;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x)
+                if (Near(shot.At(x, y), {255, 255, 255, 255}, 10)) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        return glm::vec2(x1 - x0, y1 - y0);
+    };
+    EXPECT_FALSE(Near(face(throttle), face(brake), 40));
+    glm::vec2 t = plate(throttle), b = plate(brake);
+    EXPECT_GT(t.y, t.x * 1.5f) << "a tall throttle";
+    EXPECT_GT(b.x, b.y * 1.2f) << "a broad brake";
+
+    // The mouse held on the throttle: it drives, and the pedal shows pressed.
+    SDL_Color idle = face(throttle);
+    Mouse(SDL_MOUSEBUTTONDOWN, throttle);
+    Seconds(1.0);
+    EXPECT_TRUE(controls->throttle->pressed());
+    EXPECT_GT(car->speed(), 5.0f);
+    Surface held;
+    Shot(held);
+    SDL_FRect r = WindowRectOf(throttle);
+    EXPECT_FALSE(Near(held.At(static_cast<int>(r.x) + 6, static_cast<int>(r.y) + 6), idle, 10));
+    Mouse(SDL_MOUSEBUTTONUP, throttle);
+    Frames(2);
+    EXPECT_EQ(VehicleRegistry::ThrottleInput(), 0.0f);
+
+    // Two fingers at once: throttle and right.
+    float heading = glm::degrees(glm::eulerAngles(car->transform()->rotation()).y);
+    Finger(SDL_FINGERDOWN, 3, throttle);
+    Finger(SDL_FINGERDOWN, 4, right);
+    Seconds(0.5);
+    EXPECT_EQ(car->input().throttle, 1.0f);
+    EXPECT_EQ(car->input().steer, 1.0f);
+    EXPECT_NE(glm::degrees(glm::eulerAngles(car->transform()->rotation()).y), heading);
+    Finger(SDL_FINGERUP, 4, right);
+    Finger(SDL_FINGERUP, 3, throttle);
+    Frames(2);
+    EXPECT_EQ(car->input().throttle, 0.0f);
+    EXPECT_EQ(car->input().steer, 0.0f);
+    EXPECT_FALSE(controls->throttle->pressed());
+}
+
+// The city from above shows its buildings as roofs and the route's current gate as a gate.
+TEST_F(WindowTest, TheCityShowsItsBuildingsAndTheGateOfTheRouteDriven) {
+    VehicleCar* car = EnterCity();
+    ASSERT_NE(car, nullptr);
+    // The interface off, so only the city is drawn.
+    for (Canvas* c : SceneManager::FindObjectsOfType<Canvas>()) c->SetEnabled(false);
+    auto pixelAt = [&](Surface& shot, glm::vec3 world) {
+        app::WorldView::Eye eye;
+        EXPECT_TRUE(app::WorldView::EyeNow(Screen::width(), Screen::height(), eye));
+        glm::vec2 p = app::WorldView::ToWindow(eye, {world.x, world.z});
+        return shot.At(static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+
+    // A building ahead of the car: its roof, in the colour of its height.
+    GameObject* building = SceneManager::GetActiveScene()->Find("Buildings/Building_000");
+    ASSERT_NE(building, nullptr);
+    auto* box = building->GetComponent<BoxCollider>();
+    ASSERT_TRUE(box && !box->isTrigger());
+    glm::vec3 at = building->transform()->position();
+    PutCar(*car, at - glm::vec3(0, 0, 45));
+    Surface city;
+    Shot(city);
+    EXPECT_TRUE(Near(pixelAt(city, at), app::ToSdl(app::WorldView::RoofColor(box->size().y)), 3));
+
+    // The gate of the route the waypoint marker points along: in the gate's colour, its posts at
+    // the ends of its bar.
+    auto* route = Game::MissionController::Instance->checkPoints.get();
+    ASSERT_NE(route, nullptr);
+    Transform* point = route->CurrCheckPointTransform();
+    ASSERT_NE(point, nullptr);
+    GameObject* gate = nullptr;
+    for (auto& child : point->gameObject()->children())
+        if (child->GetComponent<Game::CheckPointTrigger>()) gate = child.get();
+    ASSERT_NE(gate, nullptr);
+    auto* bar = gate->GetComponent<BoxCollider>();
+    glm::vec3 centre = bar->worldShape().center;
+    PutCar(*car, centre - glm::vec3(0, centre.y, 30));
+    Surface race;
+    Shot(race);
+    SDL_Color gateColour = app::ToSdl(app::WorldView::kGate);
+    EXPECT_TRUE(Near(pixelAt(race, centre), gateColour, 3));
+    glm::vec3 side = gate->transform()->right() * (bar->size().x * 0.5f);
+    EXPECT_TRUE(Near(pixelAt(race, centre + side), gateColour, 3));
+    EXPECT_TRUE(Near(pixelAt(race, centre - side), gateColour, 3));
 }
 
 TEST_F(WindowTest, AResizeKeepsTheLayoutMatchedToTheCanvasScaler) {

@@ -153,6 +153,115 @@ TEST_F(EventSystemTest, APressSetsASliderByWhereItLandsAndADragReachesItsArea) {
     EXPECT_FLOAT_EQ(moved.y, 120);
 }
 
+// A pointer held on a button holds it while it stays over it; lifting it there is the tap.
+TEST_F(EventSystemTest, AHeldPointerPressesTheButtonUntilItIsLiftedOrSlidesOff) {
+    const EventSystem::PointerId finger = 7;
+    EventSystem::PointerDown(finger, {420, 310});
+    EXPECT_TRUE(button->pressed());
+    EXPECT_TRUE(button->IsHeld());
+    EXPECT_EQ(EventSystem::HeldButton(finger), button);
+    EXPECT_EQ(clicks, 0) << "a press alone is no tap";
+
+    // Off the button: let go; back on: pressed again; lifted there: the tap.
+    EventSystem::PointerMove(finger, {800, 300});
+    EXPECT_FALSE(button->pressed());
+    EventSystem::PointerMove(finger, {390, 290});
+    EXPECT_TRUE(button->pressed());
+    auto r = EventSystem::PointerUp(finger, {390, 290});
+    EXPECT_TRUE(r.clicked);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button->pressed());
+    EXPECT_FALSE(EventSystem::IsPointerDown(finger));
+
+    // Lifted beside it: no tap. A press on nothing holds nothing.
+    EventSystem::PointerDown(finger, {420, 310});
+    EXPECT_FALSE(EventSystem::PointerUp(finger, {800, 300}).clicked);
+    EventSystem::PointerDown(finger, {50, 50});
+    EXPECT_EQ(EventSystem::HeldButton(finger), nullptr);
+    EXPECT_FALSE(EventSystem::PointerUp(finger, {420, 310}).clicked) << "a tap needs the press on the button";
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(EventSystemTest, TwoPointersHoldTwoButtonsAndTheButtonCountsBoth) {
+    GameObject* other = Widget("Other", window, {1200, 300}, {200, 100});
+    other->AddComponent<Image>();
+    auto* second = other->AddComponent<Button>();
+    EventSystem::PointerDown(EventSystem::kMouse, {400, 300});
+    EventSystem::PointerDown(1, {1200, 300});
+    EventSystem::PointerDown(2, {410, 310});  // a second finger on the first button
+    EXPECT_TRUE(button->pressed());
+    EXPECT_TRUE(second->pressed());
+    EventSystem::PointerUp(EventSystem::kMouse, {400, 300});
+    EXPECT_TRUE(button->pressed()) << "the other finger still holds it";
+    EventSystem::PointerUp(2, {410, 310});
+    EXPECT_FALSE(button->pressed());
+    EXPECT_TRUE(second->pressed());
+    EXPECT_EQ(clicks, 2);
+
+    // Losing the focus lets go of everything, with no tap.
+    EventSystem::PointerDown(3, {400, 300});
+    EventSystem::CancelPointers();
+    EXPECT_FALSE(button->pressed());
+    EXPECT_FALSE(second->pressed());
+    EXPECT_FALSE(EventSystem::IsPointerDown(1));
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(EventSystemTest, AHeldButtonStopsActingWhenHiddenAndACoveredOneTakesNoPress) {
+    EventSystem::PointerDown(1, {400, 300});
+    window->GetComponent<Canvas>()->SetEnabled(false);
+    EXPECT_TRUE(button->pressed()) << "the finger is still down";
+    EXPECT_FALSE(button->IsHeld()) << "but a hidden button does nothing";
+    window->GetComponent<Canvas>()->SetEnabled(true);
+    EXPECT_TRUE(button->IsHeld());
+    EventSystem::PointerUp(1, {400, 300});
+
+    PopUp(10);
+    EventSystem::PointerDown(1, {400, 300});
+    EXPECT_FALSE(button->pressed()) << "the pop-up took the press";
+    EventSystem::PointerUp(1, {400, 300});
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(EventSystemTest, AHeldPointerDragsTheSliderAndAMovingPressBecomesADragThatTapsNothing) {
+    GameObject* go = Widget("Slider", window, {1000, 500}, {400, 40});
+    go->AddComponent<Image>();
+    auto* slider = go->AddComponent<Slider>();
+    EventSystem::PointerDown(1, {800, 500});
+    EXPECT_FLOAT_EQ(slider->value(), 0.0f);
+    EventSystem::PointerMove(1, {1100, 900});  // anywhere along it, off it too
+    EXPECT_FLOAT_EQ(slider->value(), 0.75f);
+    EventSystem::PointerUp(1, {1300, 900});
+    EXPECT_FLOAT_EQ(slider->value(), 1.0f);
+
+    // A button on a drag area: a press that moves far enough is the area's drag, not a tap.
+    GameObject* surface = Widget("Surface", window, {1000, 800}, {600, 200});
+    surface->AddComponent<Image>();
+    auto* area = surface->AddComponent<DragArea>();
+    GameObject* item = Widget("Item", surface, {1000, 800}, {100, 100});
+    item->AddComponent<Image>();
+    auto* itemButton = item->AddComponent<Button>();
+    int itemClicks = 0;
+    itemButton->onClick.SubscribeUnowned([&] { ++itemClicks; });
+    float moved = 0;
+    area->onDrag.SubscribeUnowned([&](glm::vec2 d) { moved += d.x; });
+    EventSystem::PointerDown(1, {1000, 800});
+    EXPECT_TRUE(itemButton->pressed());
+    EventSystem::PointerMove(1, {1003, 800});
+    EXPECT_FALSE(area->dragging()) << "a few pixels are still a press";
+    EventSystem::PointerMove(1, {1040, 800});
+    EXPECT_TRUE(area->dragging());
+    EXPECT_FALSE(itemButton->pressed());
+    EXPECT_FALSE(EventSystem::PointerUp(1, {1000, 800}).clicked);
+    EXPECT_FALSE(area->dragging());
+    EXPECT_FLOAT_EQ(moved, 0.0f) << "out by 40 and back";
+    EXPECT_EQ(itemClicks, 0);
+    // A press that stays put is the item's tap.
+    EventSystem::PointerDown(1, {1000, 800});
+    EXPECT_TRUE(EventSystem::PointerUp(1, {1002, 801}).clicked);
+    EXPECT_EQ(itemClicks, 1);
+}
+
 TEST(ButtonCalls, ASceneFileBindsAButtonToAnOperationAndAnUnknownOneFailsTheLoad) {
     Log::SetConsoleEnabled(false);
     TempDir dir;
