@@ -59,6 +59,18 @@ std::optional<std::pair<int, int>> ParseWindowSize(const std::string& text) {
 
 GameWindow::GameWindow(const WindowOptions& options) : options_(options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw SdlError("SDL_Init");
+    // With no display to reach SDL falls back to drawing into memory: a window nobody can see or
+    // close. That is wanted only when asked for, or for a screenshot.
+    std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked) && options_.screenshot.empty()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        std::string named;
+        for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
+            if (const char* v = SDL_getenv(var); v && *v) named += std::string(named.empty() ? "" : ", ") + var + "=" + v;
+        throw std::runtime_error("no display to show it on (" + (named.empty() ? "none is set" : named + " does not answer") +
+                                 "); SDL_VIDEODRIVER=offscreen runs it unseen");
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("citydrive", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
@@ -69,7 +81,6 @@ GameWindow::GameWindow(const WindowOptions& options) : options_(options) {
     }
     // With no display (SDL's offscreen or dummy driver) there is no graphics card to ask for, and
     // the software renderer then draws into a plain memory surface.
-    std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (driver != "offscreen" && driver != "dummy")
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) {

@@ -36,7 +36,9 @@ struct WindowOptions {
 // second of the wall clock. The screen size the game sees is the window's, so the canvas layout follows a resize.
 class GameWindow : public FrontEnd {
 public:
-    // Throws SdlError when the window cannot be opened. Needs a running engine.
+    // Throws SdlError when the window cannot be opened, and when there is no display to show it on
+    // unless SDL_VIDEODRIVER asks for one of SDL's drivers without a display or the run only takes
+    // a screenshot. Needs a running engine.
     explicit GameWindow(const WindowOptions& options);
     ~GameWindow() override;
 

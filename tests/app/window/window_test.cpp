@@ -503,5 +503,22 @@ TEST(WindowBinary, AScreenshotOfTheMenuUnderXvfbAndOffscreen) {
     }
 }
 
+// With no display there is no window to see or close: play says so and stops, unless the run only
+// takes a screenshot or SDL's offscreen driver is asked for.
+TEST(WindowBinary, WithNoDisplayPlayStopsSayingSoButAScreenshotIsStillTaken) {
+    TempDir data;
+    std::string bare = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " +
+                       GameBinary().string() + " play --quiet --age-answer yes --data-dir " + data.path().string();
+    std::string out = (data / "out.txt").string();
+    EXPECT_NE(std::system((bare + " --frames 5 >" + out + " 2>&1").c_str()), 0);
+    EXPECT_NE(ReadFile(out).find("play: the window did not open: no display to show it on (none is set)"),
+              std::string::npos)
+        << ReadFile(out);
+    auto shot = data / "S.png";
+    EXPECT_EQ(std::system((bare + " --screenshot " + shot.string() + " --after 1 >" + out + " 2>&1").c_str()), 0)
+        << ReadFile(out);
+    EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
 }  // namespace
 }  // namespace cd::test
