@@ -21,7 +21,9 @@
 //   drag PATH DX DY                 drag from the centre of PATH by DX, DY pixels (+y is up)
 //   page PATH next|previous         drag the page scroll view at PATH by one page
 //   hold throttle|brake|steer V ... for S
-//                                   hold the car's controls (one or more of the three) for S seconds
+//                                   hold the car's controls (one or more of the three) for S seconds:
+//                                   a full press (throttle or steer at 1 or -1) is a finger on the
+//                                   on-screen pedal or steering button, values between go to the car
 //   autopilot [within S]            hand the car to the autopilot until it has nothing left to drive to
 //   autopilot for S                 hand it over for S seconds, then take it back
 //   wait S                          let S seconds pass
