@@ -47,6 +47,20 @@ struct Sdl {
     }
 };
 
+// The window's frame as it is drawn: the city, the interface over it, presented.
+void DrawFrames(benchmark::State& state, Sdl& sdl) {
+    cd::app::FontCache fonts(sdl.renderer, cd::app::FontCache::BundledFont());
+    cd::app::WorldView world;
+    cd::app::InterfaceView ui(sdl.renderer, fonts);
+    int drawn = 0;
+    for (auto _ : state) {
+        drawn = world.Draw(sdl.renderer, kWidth, kHeight);
+        ui.Draw();
+        SDL_RenderPresent(sdl.renderer);
+    }
+    state.counters["drawn"] = drawn;
+}
+
 void BM_CityFrame(benchmark::State& state) {
     Sdl sdl;
     if (!sdl.renderer) return state.SkipWithError(SDL_GetError());
@@ -69,16 +83,7 @@ void BM_CityFrame(benchmark::State& state) {
         p->AddComponent<Game::CollectableMoneyObject>();
     }
     engine.Step();
-    cd::app::FontCache fonts(sdl.renderer, cd::app::FontCache::BundledFont());
-    cd::app::WorldView world;
-    cd::app::InterfaceView ui(sdl.renderer, fonts);
-    int drawn = 0;
-    for (auto _ : state) {
-        drawn = world.Draw(sdl.renderer, kWidth, kHeight);
-        ui.Draw();
-        SDL_RenderPresent(sdl.renderer);
-    }
-    state.counters["drawn"] = drawn;
+    DrawFrames(state, sdl);
 }
 BENCHMARK(BM_CityFrame)->Unit(benchmark::kMillisecond);
 
@@ -107,17 +112,13 @@ void BM_City0Frame(benchmark::State& state) {
     Game::GameData::CurrentProfile().SetIsStartTrack(false);
     if (!cd::SceneManager::LoadScene("City_0")) return state.SkipWithError("City_0 did not load");
     engine.RunFrames(4 * 60);  // the car spawned, the scene ready, the traffic under way
-    if (!cd::VehicleRegistry::ActivePlayerVehicle()) return state.SkipWithError("no player car");
-    cd::app::FontCache fonts(sdl.renderer, cd::app::FontCache::BundledFont());
-    cd::app::WorldView world;
-    cd::app::InterfaceView ui(sdl.renderer, fonts);
-    int drawn = 0;
-    for (auto _ : state) {
-        drawn = world.Draw(sdl.renderer, kWidth, kHeight);
-        ui.Draw();
-        SDL_RenderPresent(sdl.renderer);
-    }
-    state.counters["drawn"] = drawn;
+    cd::VehicleCar* car = cd::VehicleRegistry::ActivePlayerVehicle();
+    if (!car) return state.SkipWithError("no player car");
+    // On a street in the middle of the city, where most of it is in view.
+    car->transform()->SetPosition({240, 0, 200});
+    car->Stop();
+    engine.RunFrames(2);
+    DrawFrames(state, sdl);
 }
 BENCHMARK(BM_City0Frame)->Unit(benchmark::kMillisecond);
 

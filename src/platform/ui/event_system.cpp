@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <map>
 
 #include "platform/core/app_static.h"
 #include "platform/core/engine.h"
@@ -70,8 +69,10 @@ T* HandlerAbove(GameObject* go) {
 // Pixels a pointer moves before a press becomes a drag.
 constexpr float kDragStart = 6.0f;
 
+}  // namespace
+
 // One pointer that is down.
-struct Held {
+struct EventSystem::Held {
     glm::vec2 from{0.0f}, last{0.0f};
     Ref<Button> button;  // what it pressed
     bool over = false;   // and is over now, holding it
@@ -80,12 +81,10 @@ struct Held {
     bool dragging = false;
 };
 
-std::map<EventSystem::PointerId, Held>& Pointers() {
-    static AppStatic<std::map<EventSystem::PointerId, Held>> pointers;
+std::map<EventSystem::PointerId, EventSystem::Held>& EventSystem::Pointers() {
+    static AppStatic<std::map<PointerId, Held>> pointers;
     return pointers.get();
 }
-
-}  // namespace
 
 Rect EventSystem::ScreenRect(const GameObject& go) {
     for (const GameObject* o = &go; o; o = o->parent()) {
@@ -198,12 +197,16 @@ void EventSystem::Hold(Button* button, bool& over, bool now) {
     button->holds_ += now ? 1 : -1;
 }
 
+void EventSystem::LetGo(Held& h) {
+    Hold(h.button.get(), h.over, false);
+    if (DragArea* area = h.drag.get(); area && h.dragging) area->EndDrag();
+    h.dragging = false;
+}
+
 void EventSystem::PointerDown(PointerId pointer, glm::vec2 point) {
     auto& pointers = Pointers();
     if (pointers.count(pointer)) {
-        Held& old = pointers[pointer];
-        Hold(old.button.get(), old.over, false);
-        if (DragArea* area = old.drag.get(); area && old.dragging) area->EndDrag();
+        LetGo(pointers[pointer]);
         pointers.erase(pointer);
     }
     Held& h = pointers[pointer];
@@ -253,10 +256,9 @@ EventSystem::TapResult EventSystem::PointerUp(PointerId pointer, glm::vec2 point
     PointerMove(pointer, point);
     Held h = Pointers()[pointer];
     Pointers().erase(pointer);
-    if (DragArea* area = h.drag.get(); area && h.dragging) area->EndDrag();
     Button* b = h.button.get();
     bool over = h.over;
-    Hold(b, h.over, false);
+    LetGo(h);
     // Lifted over the button it pressed: the same tap a scripted player makes there.
     if (b && over && ButtonAt(point) == b) return Tap(point);
     return {};
@@ -265,10 +267,7 @@ EventSystem::TapResult EventSystem::PointerUp(PointerId pointer, glm::vec2 point
 void EventSystem::CancelPointers() {
     auto pointers = std::move(Pointers());
     Pointers().clear();
-    for (auto& [id, h] : pointers) {
-        Hold(h.button.get(), h.over, false);
-        if (DragArea* area = h.drag.get(); area && h.dragging) area->EndDrag();
-    }
+    for (auto& [id, h] : pointers) LetGo(h);
 }
 
 bool EventSystem::IsPointerDown(PointerId pointer) { return Pointers().count(pointer) > 0; }

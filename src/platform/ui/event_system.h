@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -93,8 +94,12 @@ public:
     static Button* HeldButton(PointerId pointer);
 
 private:
+    struct Held;
+    static std::map<PointerId, Held>& Pointers();
     // Counts the pointer on the button (or off it) when `over` changes to `now`.
     static void Hold(Button* button, bool& over, bool now);
+    // Lets go of what the pointer holds: its button, its drag.
+    static void LetGo(Held& held);
 };
 
 }  // namespace cd
