@@ -24,11 +24,11 @@ glm::vec3 AtProbe(glm::vec3 p) {
 
 }  // namespace
 
-bool RoadRouter::Clear(const glm::vec3& a, const glm::vec3& b) const {
+bool RoadRouter::Clear(const glm::vec3& a, const glm::vec3& b, float room) const {
     glm::vec3 from = AtProbe(a), d = AtProbe(b) - from;
-    Shape probe = Shape::Sphere(from, kClearance);
-    glm::vec3 lo = glm::min(from, from + d) - glm::vec3(kClearance);
-    glm::vec3 hi = glm::max(from, from + d) + glm::vec3(kClearance);
+    Shape probe = Shape::Sphere(from, room);
+    glm::vec3 lo = glm::min(from, from + d) - glm::vec3(room);
+    glm::vec3 hi = glm::max(from, from + d) + glm::vec3(room);
     for (const Shape& solid : solids_) {
         Aabb box = solid.Bounds();
         if (box.max.x < lo.x || box.min.x > hi.x || box.max.z < lo.z || box.min.z > hi.z || box.max.y < lo.y ||
@@ -54,13 +54,17 @@ void RoadRouter::Build() {
     for (size_t i = 0; i < nodes_.size(); ++i)
         for (size_t j = i + 1; j < nodes_.size(); ++j) {
             float length = glm::distance(nodes_[i], nodes_[j]);
-            if (length > kLinkReach || !Clear(nodes_[i], nodes_[j])) continue;
+            if (length > kLinkReach || !Clear(nodes_[i], nodes_[j], kWide)) continue;
             links_[i].push_back({static_cast<int>(j), length});
             links_[j].push_back({static_cast<int>(i), length});
         }
 }
 
 bool RoadRouter::Plan(const glm::vec3& from, const glm::vec3& goal) {
+    return Plan(from, goal, kWide) || Plan(from, goal, kClearance);
+}
+
+bool RoadRouter::Plan(const glm::vec3& from, const glm::vec3& goal, float room) {
     route_.clear();
     routeGoal_ = goal;
     const float inf = std::numeric_limits<float>::infinity();
@@ -69,7 +73,7 @@ bool RoadRouter::Plan(const glm::vec3& from, const glm::vec3& goal) {
     using Item = std::pair<float, int>;
     std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
     for (size_t i = 0; i < nodes_.size(); ++i)
-        if (Clear(from, nodes_[i])) {
+        if (Clear(from, nodes_[i], room)) {
             distance[i] = glm::distance(from, nodes_[i]);
             open.push({distance[i], static_cast<int>(i)});
         }
@@ -89,7 +93,7 @@ bool RoadRouter::Plan(const glm::vec3& from, const glm::vec3& goal) {
     for (size_t i = 0; i < nodes_.size(); ++i) {
         if (distance[i] == inf) continue;
         float total = distance[i] + glm::distance(nodes_[i], goal);
-        if (total < best && Clear(nodes_[i], goal)) {
+        if (total < best && Clear(nodes_[i], goal, room)) {
             best = total;
             last = static_cast<int>(i);
         }
@@ -101,23 +105,28 @@ bool RoadRouter::Plan(const glm::vec3& from, const glm::vec3& goal) {
     return true;
 }
 
+bool RoadRouter::Pull(const glm::vec3& from, float room) {
+    // Those before the point are behind the car now.
+    for (size_t i = route_.size(); i-- > 0;)
+        if (Clear(from, route_[i], room)) {
+            route_.erase(route_.begin(), route_.begin() + static_cast<std::ptrdiff_t>(i));
+            return true;
+        }
+    return false;
+}
+
 glm::vec3 RoadRouter::Toward(VehicleCar& car, const glm::vec3& goal) {
     if (builtFor_.get() != &car) {
         builtFor_ = &car;
         Build();
     }
     glm::vec3 from = car.transform()->position();
-    if (Clear(from, goal)) {
+    if (Clear(from, goal, kWide)) {
         route_.clear();
         return goal;
     }
     if ((route_.empty() || glm::distance(goal, routeGoal_) > kSameGoal) && !Plan(from, goal)) return goal;
-    // The furthest point of the route in sight; those before it are behind the car now.
-    for (size_t i = route_.size(); i-- > 0;)
-        if (Clear(from, route_[i])) {
-            route_.erase(route_.begin(), route_.begin() + static_cast<std::ptrdiff_t>(i));
-            return route_.front();
-        }
+    if (Pull(from, kWide) || Pull(from, kClearance)) return route_.front();
     // Pushed off the route (round an obstacle, by traffic): a new one from here.
     if (Plan(from, goal)) return route_.front();
     return goal;

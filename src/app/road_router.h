@@ -14,11 +14,15 @@ class VehicleCar;
 namespace cd::app {
 
 // The way along the roads for a car whose goal lies behind the city's buildings: the road nodes of
-// the loaded scenes, linked where a car fits between two of them past every static solid, and the
-// shortest chain of them from the car to its goal. A car that sees its goal is sent straight at it.
+// the loaded scenes, linked where a car passes between two of them wide of every static solid, and
+// the shortest chain of them from the car to its goal. A car that sees its goal is sent straight at
+// it. Ways that keep wide of the walls come first, so the car keeps to the roads and leaves the
+// alleys between buildings alone; a car that has strayed close to a wall finds its way back by the
+// narrower ones.
 class RoadRouter {
 public:
-    // Room kept on each side of the car's path to a solid, m.
+    // Room kept on each side of the car's path to a solid, m: on the roads, and at the least.
+    static constexpr float kWide = 8.0f;
     static constexpr float kClearance = 5.0f;
 
     // The point the car should steer at now on its way to `goal`: the goal itself when nothing
@@ -26,8 +30,8 @@ public:
     // again for a new goal or a new car (a new scene).
     glm::vec3 Toward(VehicleCar& car, const glm::vec3& goal);
 
-    // Whether a car passes from a to b without touching a static solid.
-    bool Clear(const glm::vec3& a, const glm::vec3& b) const;
+    // Whether a car passes from a to b with that much room to every static solid.
+    bool Clear(const glm::vec3& a, const glm::vec3& b, float room = kClearance) const;
     size_t nodes() const { return nodes_.size(); }
     size_t solids() const { return solids_.size(); }
     // The route being followed, the goal last; empty while the goal is in sight.
@@ -36,6 +40,9 @@ public:
 private:
     void Build();
     bool Plan(const glm::vec3& from, const glm::vec3& goal);
+    bool Plan(const glm::vec3& from, const glm::vec3& goal, float room);
+    // The furthest point of the route in sight with that much room; false when none is.
+    bool Pull(const glm::vec3& from, float room);
 
     Ref<VehicleCar> builtFor_;
     std::vector<Shape> solids_;

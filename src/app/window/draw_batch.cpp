@@ -54,26 +54,6 @@ void DrawBatch::Ellipse(float x, float y, float w, float h, const Color& color, 
     }
 }
 
-void DrawBatch::Hull(std::span<const glm::vec2> points, const Color& color) {
-    // Andrew's monotone chain: the lower then the upper side, left to right and back.
-    std::vector<glm::vec2> p(points.begin(), points.end());
-    std::sort(p.begin(), p.end(), [](glm::vec2 a, glm::vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    auto turn = [](glm::vec2 o, glm::vec2 a, glm::vec2 b) {
-        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-    };
-    std::vector<glm::vec2> hull;
-    for (int pass = 0; pass < 2; ++pass) {
-        size_t start = hull.size();
-        for (const glm::vec2& q : p) {
-            while (hull.size() >= start + 2 && turn(hull[hull.size() - 2], hull.back(), q) <= 0.0f) hull.pop_back();
-            hull.push_back(q);
-        }
-        hull.pop_back();  // the last point starts the other side
-        std::reverse(p.begin(), p.end());
-    }
-    for (size_t i = 2; i < hull.size(); ++i) Triangle(hull[0], hull[i - 1], hull[i], color);
-}
-
 void DrawBatch::Line(glm::vec2 a, glm::vec2 b, float width, const Color& color) {
     glm::vec2 d = b - a;
     float len = glm::length(d);

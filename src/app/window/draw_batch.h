@@ -3,7 +3,6 @@
 #include <SDL2/SDL.h>
 
 #include <glm/glm.hpp>
-#include <span>
 #include <vector>
 
 #include "platform/render/color.h"
@@ -23,8 +22,6 @@ public:
     void Box(glm::vec2 centre, glm::vec2 up, glm::vec2 size, const Color& color);
     void Disc(glm::vec2 centre, float radius, const Color& color, int segments = 12);
     void Ellipse(float x, float y, float w, float h, const Color& color, int segments = 24);
-    // The smallest convex shape round the points.
-    void Hull(std::span<const glm::vec2> points, const Color& color);
     // A thick line from a to b.
     void Line(glm::vec2 a, glm::vec2 b, float width, const Color& color);
     size_t triangles() const { return vertices_.size() / 3; }

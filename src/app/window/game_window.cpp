@@ -67,8 +67,10 @@ GameWindow::GameWindow(const WindowOptions& options) : options_(options) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         std::string named;
         for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
-            if (const char* v = SDL_getenv(var); v && *v) named += std::string(named.empty() ? "" : ", ") + var + "=" + v;
-        throw std::runtime_error("no display to show it on (" + (named.empty() ? "none is set" : named + " does not answer") +
+            if (const char* v = SDL_getenv(var); v && *v)
+                named += std::string(named.empty() ? "" : ", ") + var + "=" + v;
+        throw std::runtime_error("no display to show it on (" +
+                                 (named.empty() ? "none is set" : named + " does not answer") +
                                  "); SDL_VIDEODRIVER=offscreen runs it unseen");
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -21,9 +21,9 @@
 #include "props/rotate_game_obj.h"
 #include "props/rotate_rigidbody.h"
 #include "props/trigger_parent.h"
-#include "race/ghost_car.h"
 #include "race/check_point_trigger.h"
 #include "race/check_points_mode.h"
+#include "race/ghost_car.h"
 #include "race/mission_controller.h"
 
 namespace cd::app {
@@ -35,7 +35,9 @@ constexpr Color kSolid{0.55f, 0.52f, 0.48f, 1.0f};
 constexpr Color kRoofLow{0.80f, 0.68f, 0.58f, 1.0f};
 constexpr Color kRoofTall{0.62f, 0.67f, 0.76f, 1.0f};
 constexpr float kTallest = 40.0f;  // m: the height of the coolest roof
-constexpr Color kShadow{0.10f, 0.12f, 0.10f, 0.35f};
+// Shadows are drawn on the ground alone (the roads and roofs go over them), so they are the ground
+// darkened, drawn solid: blending costs the software renderer most of a frame of buildings.
+constexpr Color kShadow = kGround * glm::vec4(0.68f, 0.70f, 0.68f, 1.0f);
 // The sun stands in the world's south-west: shadows fall north-east, this far per metre of height.
 constexpr glm::vec2 kShadowPerMetre{0.18f, 0.22f};
 constexpr Color kGateArrow{1.00f, 0.95f, 0.80f, 1.0f};
@@ -134,9 +136,12 @@ int WorldView::Draw(SDL_Renderer* renderer, int width, int height) {
         for (size_t i = 0; i < scene->roots().size(); ++i) Walk(*scene->roots()[i], false, false);
     Scene* kept = engine.persistentScene();
     for (size_t i = 0; i < kept->roots().size(); ++i) Walk(*kept->roots()[i], false, false);
-    Roads(renderer);
+    // What lies flat and opaque is copied without blending. Shadows go under the roads.
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     shadows_.Flush(renderer);
+    Roads(renderer);
     solids_.Flush(renderer);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     things_.Flush(renderer);
     gates_.Flush(renderer);  // over the pick-ups that share a gate's place
     cars_.Flush(renderer);
@@ -180,17 +185,23 @@ void WorldView::Building(glm::vec2 centre, glm::vec2 screenUp, glm::vec2 size, f
     glm::vec2 sr{-screenUp.y, screenUp.x};
     glm::vec2 u = screenUp * (size.y * 0.5f), r = sr * (size.x * 0.5f);
     glm::vec2 corners[4] = {centre + u - r, centre + u + r, centre - u + r, centre - u - r};
-    // The roof swept along the shadow: one shape, so the shade is even where its parts meet.
-    glm::vec2 swept[8];
+    // The roof swept along the shadow, less the roof that covers it: the walls facing away from
+    // the sun, each moved along the shadow.
     for (int i = 0; i < 4; ++i) {
-        swept[i] = corners[i];
-        swept[i + 4] = corners[i] + shadow;
+        glm::vec2 a = corners[i], b = corners[(i + 1) % 4];
+        glm::vec2 out = (a + b) * 0.5f - centre;
+        if (glm::dot(out, shadow) > 0.0f) shadows_.Quad(a, b, b + shadow, a + shadow, kShadow);
     }
-    shadows_.Hull(swept, kShadow);
     Color roof = RoofColor(height);
     float edge = std::min({std::max(1.0f, 0.6f * eye_.pixelsPerMetre), size.x * 0.25f, size.y * 0.25f});
-    solids_.Box(centre, screenUp, size, Color(roof.r * 0.75f, roof.g * 0.75f, roof.b * 0.75f, 1.0f));
+    // The roof, and its edge a little darker along each side.
     solids_.Box(centre, screenUp, size - glm::vec2(edge * 2.0f), roof);
+    Color rim(roof.r * 0.75f, roof.g * 0.75f, roof.b * 0.75f, 1.0f);
+    glm::vec2 along = screenUp * ((size.y - edge) * 0.5f), across = sr * ((size.x - edge) * 0.5f);
+    solids_.Box(centre + along, screenUp, {size.x, edge}, rim);
+    solids_.Box(centre - along, screenUp, {size.x, edge}, rim);
+    solids_.Box(centre + across, screenUp, {edge, size.y - edge * 2.0f}, rim);
+    solids_.Box(centre - across, screenUp, {edge, size.y - edge * 2.0f}, rim);
 }
 
 void WorldView::Gate(const Game::CheckPointTrigger& gate, glm::vec2 centre, glm::vec2 screenUp, glm::vec2 size) {
