@@ -69,14 +69,19 @@ void InterfaceView::Clip(const std::optional<Rect>& clip) {
     SDL_RenderSetClipRect(renderer_, &pixels);
 }
 
-void InterfaceView::DrawImage(const Image& image) {
-    SDL_FRect r = WindowRect(*image.gameObject());
-    SpriteLook look = SpriteLook::For(image.sprite());
-    Color color = Tinted(look.color, image.color());
+Color InterfaceView::FaceColour(const Image& image) {
+    Color color = Tinted(SpriteLook::For(image.sprite()).color, image.color());
     if (const Button* b = ButtonOf(image)) {
         if (b->pressed()) color = Darker(color, 0.75f);
         if (!b->interactable()) color = Darker(color, 0.6f);
     }
+    return color;
+}
+
+void InterfaceView::DrawImage(const Image& image) {
+    SDL_FRect r = WindowRect(*image.gameObject());
+    SpriteLook look = SpriteLook::For(image.sprite());
+    Color color = FaceColour(image);
     if (color.a <= 0.0f) return;
     using Shape = SpriteLook::Shape;
     if (look.shape == Shape::Circle) {

@@ -34,6 +34,9 @@ public:
     // y down.
     static SDL_FRect WindowRect(const GameObject& go);
     static SDL_FRect WindowRect(const Rect& screen);
+    // The colour an image's face is drawn in: its sprite's look tinted by its colour, darker while
+    // it is a button's picture held down or not interactable.
+    static Color FaceColour(const Image& image);
 
 private:
     void DrawImage(const Image& image);

@@ -14,9 +14,11 @@
 #include "app/app_paths.h"
 #include "app/free_ride.h"
 #include "app/run_command.h"
+#include "app/screen_record.h"
 #include "app/window/draw_batch.h"
 #include "app/window/font_cache.h"
 #include "app/window/game_window.h"
+#include "app/window/interface_view.h"
 #include "app/window/sprite_look.h"
 #include "app/window/world_view.h"
 #include "game/car_spawner.h"
@@ -407,6 +409,79 @@ TEST_F(WindowTest, TheCityShowsItsBuildingsAndTheGateOfTheRouteDriven) {
     glm::vec3 side = gate->transform()->right() * (bar->size().x * 0.5f);
     EXPECT_TRUE(Near(pixelAt(race, centre + side), gateColour, 3));
     EXPECT_TRUE(Near(pixelAt(race, centre - side), gateColour, 3));
+}
+
+// Every menu window, reached by clicks in the window: each button that is shown and interactable
+// takes a click anywhere on its face (nothing else is drawn over it), and the face shows in the
+// colour of the picture drawn on top there.
+TEST_F(WindowTest, EachMenuWindowsButtonsTakeClicksOnTheirWholeFaceAndShowTheirColours) {
+    ToMenu();
+    auto clickText = [&](const std::string& text) {
+        auto found = app::ScreenRecord::VisibleTexts(text);
+        ASSERT_FALSE(found.empty()) << "no \"" << text << "\" on the screen";
+        Click(*found.back()->gameObject());
+        Frames(3);
+    };
+    auto check = [&](const std::string& screen) {
+        SCOPED_TRACE(screen);
+        std::vector<EventSystem::Widget> order = EventSystem::Widgets();
+        Surface shot;
+        Shot(shot);
+        Rect whole{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+        auto inside = [](const Rect& r, glm::vec2 p) { return EventSystem::Contains(r, p); };
+        int buttons = 0;
+        for (Button* b : SceneManager::FindObjectsOfType<Button>()) {
+            Image* picture = b->image();
+            auto drawn = std::find_if(order.begin(), order.end(), [&](auto& w) { return w.widget == picture; });
+            if (!b->IsInteractable() || drawn == order.end()) continue;
+            Rect r = EventSystem::ScreenRect(*b->gameObject());
+            std::vector<glm::vec2> points = {EventSystem::Centre(r)};
+            for (float fx : {0.2f, 0.8f})
+                for (float fy : {0.2f, 0.8f}) points.push_back({r.x + r.width * fx, r.y + r.height * fy});
+            for (glm::vec2 p : points) {
+                if (!inside(whole, p) || (drawn->clip && !inside(*drawn->clip, p))) continue;
+                EXPECT_EQ(EventSystem::ButtonAt(p), b) << b->gameObject()->Path() << " at " << p.x << ", " << p.y;
+            }
+            ++buttons;
+            // Just inside each corner: the picture on top there, in its face's colour (or its edge's).
+            for (glm::vec2 p :
+                 {glm::vec2(r.x + 6, r.y + 6), glm::vec2(r.x + r.width - 7, r.y + 6),
+                  glm::vec2(r.x + 6, r.y + r.height - 7), glm::vec2(r.x + r.width - 7, r.y + r.height - 7)}) {
+                if (!inside(whole, p) || (drawn->clip && !inside(*drawn->clip, p))) continue;
+                const Image* top = nullptr;
+                for (auto it = order.rbegin(); it != order.rend() && !top; ++it)
+                    if (auto* image = dynamic_cast<const Image*>(it->widget);
+                        image && (!it->clip || inside(*it->clip, p)) &&
+                        inside(EventSystem::ScreenRect(*image->gameObject()), p))
+                        top = image;
+                ASSERT_NE(top, nullptr);
+                if (top->color().a < 1.0f ||
+                    app::SpriteLook::For(top->sprite()).shape == app::SpriteLook::Shape::Circle)
+                    continue;
+                Color face = app::InterfaceView::FaceColour(*top);
+                SDL_Color at = shot.At(static_cast<int>(p.x), Screen::height() - 1 - static_cast<int>(p.y));
+                EXPECT_TRUE(Near(at, app::ToSdl(face), 3) ||
+                            Near(at, app::ToSdl(face * glm::vec4(0.7f, 0.7f, 0.7f, 1)), 3))
+                    << b->gameObject()->Path() << ": " << top->gameObject()->Path() << " at " << p.x << ", " << p.y;
+            }
+        }
+        EXPECT_GE(buttons, 5);
+    };
+    check("garage");
+    clickText("Tuning");
+    ASSERT_TRUE(SceneManager::GetSceneByName("1_Menu")->Find("MenuCanvas/Windows/Garage/Tuning")->activeInHierarchy());
+    check("tuning");
+    clickText("Back");
+    clickText("Select mode");
+    ASSERT_EQ(UI::Windows::Window::CurrentWindow()->WindowType(), UI::Windows::WindowType::ModeSelection);
+    check("mode selection");
+    clickText("MAP");
+    ASSERT_EQ(UI::Windows::Window::CurrentWindow()->WindowType(), UI::Windows::WindowType::Map);
+    check("map");
+    clickText("Select mode");
+    clickText("CAREER");
+    ASSERT_EQ(UI::Windows::Window::CurrentWindow()->WindowType(), UI::Windows::WindowType::Career);
+    check("career");
 }
 
 TEST_F(WindowTest, AResizeKeepsTheLayoutMatchedToTheCanvasScaler) {
