@@ -40,7 +40,9 @@ void Apply() {
 void VehicleRegistry::RegisterPlayerVehicle(VehicleCar* car) {
     PlayerVehicle() = car;
     // A new car takes no input left over from the last one; whoever drives it sets theirs again.
+    // A finger still on the screen keeps its pedal held.
     Inputs().direct = {};
+    Apply();
 }
 
 VehicleCar* VehicleRegistry::ActivePlayerVehicle() { return PlayerVehicle().get(); }

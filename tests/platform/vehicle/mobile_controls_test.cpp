@@ -78,6 +78,10 @@ TEST_F(MobileControlsTest, HeldPedalsAndSteeringDriveTheCarAndLettingGoHandsItBa
     Frames(4 * kFramesPerSecond);
     EXPECT_FLOAT_EQ(car->input().throttle, -1.0f);
     EXPECT_LT(car->forwardSpeed(), -0.5f);
+    // A car that takes over as the player's (spawned anew) gets the pedal still held.
+    VehicleCar* next = MakeCar({20, 0, 0}, "Next");
+    VehicleRegistry::RegisterPlayerVehicle(next);
+    EXPECT_FLOAT_EQ(next->input().throttle, -1.0f);
     Lift(1);
 }
 
