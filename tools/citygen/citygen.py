@@ -463,14 +463,14 @@ class City:
         """Per block, the footprints (x0, z0, x1, z1) and heights of its buildings, in block order:
         lots x lots plots behind the setback, split by alleys, each with a building that fills most
         of it, cut back where it would touch a prop."""
-        spec = self.desc.get("buildings")
-        if not spec:
+        plan = self.desc.get("buildings")
+        if not plan:
             return []
-        setback = float(spec.get("setback", 18))
-        lots = int(spec.get("lots", 2))
-        alley = float(spec.get("alley", 10))
-        min_side = float(spec.get("minSide", 12))
-        low, high = (float(v) for v in spec.get("height", [10, 40]))
+        setback = float(plan.get("setback", 18))
+        lots = int(plan.get("lots", 2))
+        alley = float(plan.get("alley", 10))
+        min_side = float(plan.get("minSide", 12))
+        low, high = (float(v) for v in plan.get("height", [10, 40]))
         if setback < ROAD_CLEARANCE:
             raise CityError(f"buildings: a setback of {r(setback)} m leaves less than {r(ROAD_CLEARANCE)} m beside the roads")
         zone = self.block - 2 * setback
