@@ -28,17 +28,23 @@
 
 namespace cd::bench {
 
-// A fresh folder for a benchmark's files, under $CITYDRIVE_BENCH_DIR or the current folder (so the
-// disk syncs measured are those of the disk the run is on), removed afterwards.
+// A fresh folder for a benchmark's files, removed afterwards. It lies under `base`, or else under
+// $CITYDRIVE_BENCH_DIR or the current folder, so the disk syncs measured are those of the disk the
+// run is on.
 class BenchDir {
 public:
-    explicit BenchDir(const std::string& prefix) {
-        const char* base = std::getenv("CITYDRIVE_BENCH_DIR");
+    explicit BenchDir(const std::string& prefix, std::filesystem::path base = {}) {
         namespace fs = std::filesystem;
-        std::string templ = ((base ? fs::path(base) : fs::current_path()) / (prefix + "-XXXXXX")).string();
-        if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+        if (base.empty()) {
+            const char* env = std::getenv("CITYDRIVE_BENCH_DIR");
+            base = env ? fs::path(env) : fs::current_path();
+        }
+        std::string templ = (base / (prefix + "-XXXXXX")).string();
+        if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed in " + base.string());
         path_ = templ;
     }
+    BenchDir(const BenchDir&) = delete;
+    BenchDir& operator=(const BenchDir&) = delete;
     ~BenchDir() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);

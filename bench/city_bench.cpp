@@ -2,11 +2,20 @@
 // with their waiting pursuers, moving props, AI traffic and the player's car driving a loop through
 // the pick-ups. "scale" multiplies every count (2,000 collectables, 100 cameras, 200 movers and 50
 // traffic cars at scale 1) and the city's area with it, so the density stays the same.
+//
+// The preferences store is a real file (under $CITYDRIVE_BENCH_DIR or the current folder), so every
+// pick-up saves the profile as the game does. The frame time is wall time: a save that waits for
+// the disk counts. "pickup_frame_us" is the mean of the frames that collected something, and
+// "other_frame_us" that of the rest.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
+#include "bench_support.h"
 #include "game/collectable_money_object.h"
 #include "game/collectable_object.h"
 #include "game/container_collectable_trigger.h"
@@ -17,6 +26,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/io/preferences.h"
+#include "platform/io/preferences_store.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/sphere_collider.h"
@@ -165,19 +176,49 @@ City Build(int scale) {
 
 void BM_CityFrame(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
+    bench::BenchDir dir{"city-bench"};
     Engine engine;
+    Preferences::Use(std::make_shared<PreferencesStore>(dir.path() / "prefs.json"));
     const int scale = static_cast<int>(state.range(0));
     City city = Build(scale);
     engine.RunFrames(120);  // everything started, the traffic under way
     int collected = 0;
     Game::CollectableObject::OnCollected.SubscribeUnowned([&](Game::CollectableObject*) { ++collected; });
-    for (auto _ : state) engine.Step();
+    using Clock = std::chrono::steady_clock;
+    double pickupSeconds = 0, otherSeconds = 0;
+    int pickupFrames = 0;
+    for (auto _ : state) {
+        int before = collected;
+        auto t0 = Clock::now();
+        engine.Step();
+        double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (collected != before) {
+            pickupSeconds += seconds;
+            ++pickupFrames;
+        } else {
+            otherSeconds += seconds;
+        }
+    }
+    // The last pick-up's save may still be on the store's writer thread.
+    if (!Preferences::WaitForWrites()) state.SkipWithError("a save failed");
+    if (collected > 0 && !std::filesystem::exists(dir.path() / "prefs.json"))
+        state.SkipWithError("the pick-ups saved nothing");
+    const auto otherFrames = static_cast<double>(state.iterations()) - pickupFrames;
     state.SetComplexityN(scale);
     state.counters["objects"] = static_cast<double>(Object::LiveCount());
     state.counters["collected"] = collected;
     state.counters["city_m"] = city.side;
+    state.counters["pickup_frame_us"] = pickupFrames ? pickupSeconds / pickupFrames * 1e6 : 0.0;
+    state.counters["other_frame_us"] = otherFrames > 0 ? otherSeconds / otherFrames * 1e6 : 0.0;
 }
-BENCHMARK(BM_CityFrame)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oAuto);
+BENCHMARK(BM_CityFrame)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oAuto);
 
 // Setting up the city: every collectable asks for its id and reads its flag when it wakes.
 void BM_CitySetUp(benchmark::State& state) {

@@ -1,9 +1,12 @@
 // Downloading a big bundle from a loopback server into the cache, the way the game does
 // (AssetBundleLoader::PreloadAsync: HTTP client polled once a frame, streamed to a temporary file,
-// renamed into place), side by side with the curl tool fetching the same file in the same run.
-// Reports the ratio of the times and how much the game process's peak memory rose during the
-// download; that must stay flat from 10 MB to 100 MB.
+// renamed into place), side by side with the curl tool fetching the same file into a fresh file in
+// the same run. curl is timed twice: from spawn to exit by our clock ("curl_ms", which counts its
+// start-up) and by its own timer, -w %{time_total} ("curl_own_ms", the transfer alone); both ratios
+// are reported. Also how much the game process's peak memory rose during the download; that must
+// stay flat from 10 MB to 100 MB.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
@@ -105,18 +108,37 @@ bool ResetPeak() {
     return static_cast<bool>(out);
 }
 
-double CurlSeconds(const std::string& url, const fs::path& out) {
-    std::vector<std::string> args = {"curl", "-s", "-S", "-f", "-o", out.string(), url};
+struct CurlTimes {
+    double wall = -1;  // spawn to exit, by our clock
+    double own = -1;   // curl's own -w %{time_total}: the transfer without its start-up and exit
+};
+
+// Fetches into `out`, which must not exist: curl writes a fresh file, as the game's cache does.
+CurlTimes Curl(const std::string& url, const fs::path& out) {
+    CurlTimes t;
+    fs::path timing = out.string() + ".time";
+    std::vector<std::string> args = {"curl", "-s", "-S", "-f", "-o", out.string(), "-w", "%{time_total}", url};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, timing.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     auto t0 = Clock::now();
     pid_t pid;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int spawned = posix_spawnp(&pid, "curl", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return t;
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return t;
+    std::ifstream in(timing);
+    double own = -1;
+    if (!(in >> own)) return t;
+    t.wall = wall;
+    t.own = own;
+    return t;
 }
 
 void BM_DownloadIntoCache(benchmark::State& state) {
@@ -125,7 +147,7 @@ void BM_DownloadIntoCache(benchmark::State& state) {
     const std::string name = "big" + std::to_string(megabytes);
     const std::string url = "http://127.0.0.1:" + std::to_string(site.port) + "/1/Android/" + name;
     const auto bytes = static_cast<double>(fs::file_size(site.root / "site" / "1" / "Android" / name));
-    double ours = 0, curl = 0;
+    double ours = 0, curlWall = 0, curlOwn = 0;
     long peakRise = 0;
     bool peakKnown = true;
     for (auto _ : state) {
@@ -147,20 +169,26 @@ void BM_DownloadIntoCache(benchmark::State& state) {
             state.SkipWithError("the game's download failed");
             break;
         }
-        double theirs = CurlSeconds(url, site.root / "curl" / name);
-        if (theirs < 0) {
+        // Last run's copy goes first, outside the timing: overwriting a big file costs more.
+        fs::path curlOut = site.root / "curl" / name;
+        fs::remove(curlOut);
+        CurlTimes theirs = Curl(url, curlOut);
+        if (theirs.wall < 0) {
             state.SkipWithError("curl failed");
             break;
         }
         state.SetIterationTime(seconds);
         ours += seconds;
-        curl += theirs;
+        curlWall += theirs.wall;
+        curlOwn += theirs.own;
     }
     double n = static_cast<double>(state.iterations());
     state.counters["MB"] = bytes / 1e6;
     state.counters["game_MB/s"] = bytes * n / ours / 1e6;
-    state.counters["curl_ms"] = curl / n * 1e3;
-    state.counters["game/curl"] = ours / curl;
+    state.counters["curl_ms"] = curlWall / n * 1e3;
+    state.counters["curl_own_ms"] = curlOwn / n * 1e3;
+    state.counters["game/curl"] = ours / curlWall;
+    state.counters["game/curl_own"] = ours / curlOwn;
     state.counters["peak_rise_MiB"] = peakKnown ? static_cast<double>(peakRise) / 1024.0 : -1.0;
 }
 BENCHMARK(BM_DownloadIntoCache)->Arg(10)->Arg(100)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

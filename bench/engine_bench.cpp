@@ -1,11 +1,11 @@
 // Frame cost, template instancing and scene loading of the engine core.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "bench_support.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/engine.h"
 #include "platform/core/event.h"
@@ -27,12 +27,14 @@ struct Spinner : Component {
 };
 CD_REGISTER_COMPONENT(Spinner);
 
-// A resources folder with a 1,000-object template and a 5,000-object scene, made once.
+// A resources folder with a 1,000-object template and a 5,000-object scene, made once and removed
+// when the program ends.
 std::filesystem::path Fixture() {
-    static std::filesystem::path root = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("citydrive-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir / "templates");
-        std::filesystem::create_directories(dir / "scenes");
+    static const bench::BenchDir dir{"citydrive-engine-bench", std::filesystem::temp_directory_path()};
+    static const bool made = [] {
+        const std::filesystem::path& root = dir.path();
+        std::filesystem::create_directories(root / "templates");
+        std::filesystem::create_directories(root / "scenes");
         auto objects = [](int n) {
             std::string s;
             for (int i = 0; i < n; ++i) {
@@ -42,11 +44,13 @@ std::filesystem::path Fixture() {
             }
             return s;
         };
-        std::ofstream(dir / "templates" / "block.json") << "{\"name\":\"Block\",\"children\":[" << objects(999) << "]}";
-        std::ofstream(dir / "scenes" / "big.json") << "{\"objects\":[" << objects(5000) << "]}";
-        return dir;
+        std::ofstream(root / "templates" / "block.json")
+            << "{\"name\":\"Block\",\"children\":[" << objects(999) << "]}";
+        std::ofstream(root / "scenes" / "big.json") << "{\"objects\":[" << objects(5000) << "]}";
+        return true;
     }();
-    return root;
+    (void)made;
+    return dir.path();
 }
 
 EngineOptions Options() {
@@ -66,10 +70,15 @@ void BM_FrameWithSpinners(benchmark::State& state) {
     for (auto _ : state) engine.Step();
     state.SetComplexityN(n);
     state.counters["bytes_per_object"] = static_cast<double>(after - before) / n;
-    state.counters["per_object_ns"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_object_ns"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrameWithSpinners)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_FrameWithSpinners)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
 
 void BM_InstantiateTemplate1000(benchmark::State& state) {
     Log::SetConsoleEnabled(false);

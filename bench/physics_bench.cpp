@@ -2,11 +2,19 @@
 // sliding beside the roads and dynamic cars driving loops on the road grid. "scale" multiplies every
 // count and the city's area, so the density stays that of a real city; "statics" multiplies only
 // the static triggers. With Bullet installed, the same trigger overlaps are found on the same
-// shapes and moves with Bullet's dynamic-tree broadphase (btDbvtBroadphase) and our narrow phase.
+// shapes and moves with Bullet's dynamic-tree broadphase (btDbvtBroadphase) and our narrow phase,
+// once with Bullet's defaults and once with its velocity prediction (m_prediction, off by default)
+// set to what suits these moves best: a sweep from 0.25 to 32 puts its best at 4 to 6.
+//
+// Every motion repeats after kPeriod steps. After the timed steps each benchmark counts the enter
+// and leave callbacks of one whole period ("events/period"), step by step; a Bullet run compares
+// them with our run at the same scale, and "steps_differing" says at how many steps the two found
+// a different number of events (0: the same events; -1: ours was not run).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
+#include <map>
 #include <random>
 #include <unordered_set>
 #include <vector>
@@ -31,6 +39,7 @@ constexpr float kDt = 0.02f;
 constexpr int kPeriod = 1500;  // every motion repeats after this many steps (30 s)
 constexpr float kBlock = 50.0f;
 constexpr int kCarLayer = 8;
+constexpr int kPropLayer = 9;
 const glm::vec3 kCarSize{2, 1.5f, 4};
 const glm::vec3 kPropSize{2, 2, 2};
 const glm::vec3 kCamSize{12, 6, 3};
@@ -130,13 +139,36 @@ glm::vec3 CarAt(const Car& c, int step, float& yaw) {
 
 glm::quat Yaw(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)); }
 
+// Events at each step of the last counted period, by scale, from our step.
+std::map<int, std::vector<int>>& OurEvents() {
+    static std::map<int, std::vector<int>> events;
+    return events;
+}
+
+// Counts the events of one period, step by step: `step` runs one step and returns its events.
+template <class F>
+std::vector<int> CountPeriod(benchmark::State& state, int& stepIndex, F&& step) {
+    std::vector<int> byPhase(kPeriod, 0);
+    double total = 0;
+    for (int i = 0; i < kPeriod; ++i) {
+        int n = step();
+        byPhase[static_cast<size_t>(stepIndex % kPeriod)] = n;
+        total += n;
+    }
+    state.counters["events/period"] = total;
+    return byPhase;
+}
+
 void OurStep(benchmark::State& state, int scale, int staticScale) {
     Log::SetConsoleEnabled(false);
     EngineOptions o;
     o.frameStep = kDt;
     Engine engine(o);
     City city = MakeCity(scale, staticScale);
-    Physics::IgnoreLayerCollision(kCarLayer, kCarLayer);  // traffic keeps to its schedule
+    // Traffic keeps to its schedule: cars pass through each other and the props, as on Bullet's
+    // side, so both meet the triggers at the same moments.
+    Physics::IgnoreLayerCollision(kCarLayer, kCarLayer);
+    Physics::IgnoreLayerCollision(kCarLayer, kPropLayer);
     GameObject* group = GameObject::Create("Pickups");
     for (auto& p : city.pickups) {
         GameObject* go = GameObject::Create("Pickup", group);
@@ -155,6 +187,7 @@ void OurStep(benchmark::State& state, int scale, int staticScale) {
     std::vector<Rigidbody*> props, cars;
     for (auto& p : city.props) {
         GameObject* go = GameObject::Create("Prop");
+        go->SetLayer(kPropLayer);
         go->transform()->SetPosition(PropAt(p, 0));
         go->AddComponent<BoxCollider>()->SetSize(kPropSize);
         Rigidbody* rb = go->AddComponent<Rigidbody>();
@@ -185,23 +218,26 @@ void OurStep(benchmark::State& state, int scale, int staticScale) {
     };
     drive();  // takes every collider in
     drive();
-    double events = 0, evaluated = 0, tests = 0;
+    double evaluated = 0, tests = 0;
     for (auto _ : state) {
         drive();
         const PhysicsStats& s = Physics::stats();
-        events += static_cast<double>(s.events);
         evaluated += static_cast<double>(s.evaluated);
         tests += static_cast<double>(s.pairTests);
     }
-    state.counters["colliders"] =
-        static_cast<double>(Physics::stats().staticColliders + Physics::stats().bodyColliders);
-    state.counters["events/step"] = benchmark::Counter(events, benchmark::Counter::kAvgIterations);
     state.counters["moved/step"] = benchmark::Counter(evaluated, benchmark::Counter::kAvgIterations);
     state.counters["tests/step"] = benchmark::Counter(tests, benchmark::Counter::kAvgIterations);
+    state.counters["colliders"] =
+        static_cast<double>(Physics::stats().staticColliders + Physics::stats().bodyColliders);
+    std::vector<int> events = CountPeriod(state, step, [&] {
+        drive();
+        return static_cast<int>(Physics::stats().events);
+    });
+    if (staticScale == 1) OurEvents()[scale] = std::move(events);
 }
 
 void BM_PhysicsStep(benchmark::State& state) { OurStep(state, static_cast<int>(state.range(0)), 1); }
-BENCHMARK(BM_PhysicsStep)->ArgName("scale")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep)->ArgName("scale")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 void BM_PhysicsStepMoreStatics(benchmark::State& state) { OurStep(state, 1, static_cast<int>(state.range(0))); }
 BENCHMARK(BM_PhysicsStepMoreStatics)->ArgName("statics")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
@@ -210,7 +246,7 @@ BENCHMARK(BM_PhysicsStepMoreStatics)->ArgName("statics")->Arg(1)->Arg(2)->Arg(4)
 
 // The same trigger detection on Bullet's broadphase: the moving boxes' swept bounds go into a
 // btDbvtBroadphase each step, and its pair cache feeds the same narrow phase and enter/leave
-// bookkeeping our step uses.
+// bookkeeping our step uses. The second argument is m_prediction in hundredths.
 void BM_BulletBroadphaseStep(benchmark::State& state) {
     int scale = static_cast<int>(state.range(0));
     City city = MakeCity(scale, 1);
@@ -241,6 +277,7 @@ void BM_BulletBroadphaseStep(benchmark::State& state) {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
     btDbvtBroadphase broadphase;
+    broadphase.setVelocityPrediction(static_cast<btScalar>(state.range(1)) / 100.0f);
     auto toBt = [](const glm::vec3& v) { return btVector3(v.x, v.y, v.z); };
     for (size_t i = 0; i < entries.size(); ++i) {
         Entry& e = entries[i];
@@ -255,7 +292,7 @@ void BM_BulletBroadphaseStep(benchmark::State& state) {
     }
     std::unordered_set<uint64_t> inside, now;
     int step = 0;
-    double events = 0, pairs = 0;
+    double pairs = 0;
     auto stepOnce = [&] {
         ++step;
         for (size_t i = firstProp; i < entries.size(); ++i) {
@@ -273,6 +310,8 @@ void BM_BulletBroadphaseStep(benchmark::State& state) {
         for (int k = 0; k < list.size(); ++k) {
             auto a = static_cast<size_t>(reinterpret_cast<intptr_t>(list[k].m_pProxy0->m_clientObject));
             auto b = static_cast<size_t>(reinterpret_cast<intptr_t>(list[k].m_pProxy1->m_clientObject));
+            // The mover first, as our step tests a moved collider against what it may meet.
+            if (!entries[a].moving) std::swap(a, b);
             Entry& ea = entries[a];
             Entry& eb = entries[b];
             uint64_t key = static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b);
@@ -291,13 +330,23 @@ void BM_BulletBroadphaseStep(benchmark::State& state) {
     };
     stepOnce();
     stepOnce();
-    for (auto _ : state) events += stepOnce();
-    state.counters["colliders"] = static_cast<double>(entries.size());
-    state.counters["events/step"] = benchmark::Counter(events, benchmark::Counter::kAvgIterations);
+    for (auto _ : state) stepOnce();
     state.counters["pairs/step"] = benchmark::Counter(pairs, benchmark::Counter::kAvgIterations);
+    state.counters["colliders"] = static_cast<double>(entries.size());
+    std::vector<int> events = CountPeriod(state, step, stepOnce);
+    auto ours = OurEvents().find(scale);
+    double differing = -1;
+    if (ours != OurEvents().end()) {
+        differing = 0;
+        for (size_t i = 0; i < events.size(); ++i) differing += events[i] != ours->second[i];
+    }
+    state.counters["steps_differing"] = differing;
     for (auto& e : entries) broadphase.destroyProxy(e.proxy, &dispatcher);
 }
-BENCHMARK(BM_BulletBroadphaseStep)->ArgName("scale")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletBroadphaseStep)
+    ->ArgNames({"scale", "prediction%"})
+    ->ArgsProduct({{1, 2, 4, 8}, {0, 400, 600}})
+    ->Unit(benchmark::kMicrosecond);
 
 #endif
 
