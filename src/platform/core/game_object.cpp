@@ -110,6 +110,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c, const Componen
 
 void GameObject::AttachTo(GameObject* parent, Scene* scene, bool activate) {
     parent_ = parent;
+    transform_.ParentChanged();
     Walk([scene](GameObject& g) { g.scene_ = scene; });
     if (activate) UpdateActiveInHierarchy(parent ? parent->activeInHierarchy_ : scene != nullptr);
 }
@@ -128,6 +129,7 @@ std::unique_ptr<GameObject> GameObject::DetachSelf() {
         owned = scene_->RemoveRoot(this);
     }
     parent_ = nullptr;
+    transform_.ParentChanged();
     return owned;
 }
 

@@ -162,6 +162,7 @@ std::unique_ptr<GameObject> SceneFileBuilder::BuildObject(const Json& obj, const
         for (size_t i = 0; i < ch.size(); ++i) {
             auto child = BuildObject(ch[i], fmt::format("{}.children[{}]", at, i), depth);
             child->parent_ = go.get();
+            child->transform()->ParentChanged();
             go->children_.push_back(std::move(child));
         }
     }

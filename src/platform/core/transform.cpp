@@ -37,8 +37,8 @@ glm::vec3 QuatToEuler(const glm::quat& qIn) {
 }
 
 Transform* Transform::parent() const {
-    GameObject* p = owner_->parent();
-    return p ? p->transform() : nullptr;
+    GameObject* p = owner_->parent_;
+    return p ? &p->transform_ : nullptr;
 }
 
 size_t Transform::childCount() const { return owner_->children().size(); }
@@ -48,38 +48,105 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     owner_->SetParent(parent ? parent->gameObject() : nullptr, worldPositionStays);
 }
 
-glm::mat4 Transform::localToWorld() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.0f), localScale_);
-    Transform* p = parent();
-    return p ? p->localToWorld() * local : local;
+void Transform::SetLocalPosition(const glm::vec3& p) {
+    if (p == localPosition_) return;
+    localPosition_ = p;
+    Changed();
 }
 
-glm::mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+void Transform::SetLocalRotation(const glm::quat& r) { SetRotationExactly(glm::normalize(r)); }
 
+void Transform::SetRotationExactly(const glm::quat& r) {
+    if (r == localRotation_) return;
+    localRotation_ = r;
+    Changed();
+}
+
+void Transform::SetLocalScale(const glm::vec3& s) {
+    if (s == localScale_) return;
+    localScale_ = s;
+    Changed();
+}
+
+void Transform::Changed() {
+    // A watcher hears of every change made here, stale cache or not: it may have read the last
+    // report already. Below, a stale cache means a report is still unread.
+    if (watchers_ && watchHandler_) watchHandler_(*this);
+    if (!stale_) Invalidate();
+}
+
+void Transform::Invalidate() {
+    stale_ = true;
+    for (auto& child : owner_->children_) {
+        Transform& t = child->transform_;
+        if (t.stale_) continue;
+        if (t.watchers_ && watchHandler_) watchHandler_(t);
+        t.Invalidate();
+    }
+}
+
+void Transform::Update() const {
+    if (!stale_) return;
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(glm::mat4(1.0f), localScale_);
+    if (const GameObject* p = owner_->parent_) {
+        const Transform& pt = p->transform_;
+        pt.Update();
+        world_ = pt.world_ * local;
+        worldRotation_ = glm::normalize(pt.worldRotation_ * localRotation_);
+        worldScale_ = pt.worldScale_ * localScale_;
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    stale_ = false;
+    inverseStale_ = true;
+}
+
+glm::mat4 Transform::localToWorld() const {
+    Update();
+    return world_;
+}
+
+glm::mat4 Transform::worldToLocal() const { return Inverse(); }
+
+const glm::mat4& Transform::Inverse() const {
+    Update();
+    if (inverseStale_) {
+        worldInverse_ = glm::inverse(world_);
+        inverseStale_ = false;
+    }
+    return worldInverse_;
+}
+
+// A root's world pose is its local one: no matrices for the most common objects.
 glm::vec3 Transform::position() const {
-    Transform* p = parent();
-    return p ? p->TransformPoint(localPosition_) : localPosition_;
+    if (!owner_->parent_) return localPosition_;
+    Update();
+    return glm::vec3(world_[3]);
 }
 
 glm::quat Transform::rotation() const {
-    Transform* p = parent();
-    return p ? glm::normalize(p->rotation() * localRotation_) : localRotation_;
+    if (!owner_->parent_) return localRotation_;
+    Update();
+    return worldRotation_;
 }
 
 glm::vec3 Transform::lossyScale() const {
-    Transform* p = parent();
-    return p ? p->lossyScale() * localScale_ : localScale_;
+    if (!owner_->parent_) return localScale_;
+    Update();
+    return worldScale_;
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
     Transform* p = parent();
-    localPosition_ = p ? p->InverseTransformPoint(world) : world;
+    SetLocalPosition(p ? p->InverseTransformPoint(world) : world);
 }
 
 void Transform::SetRotation(const glm::quat& world) {
     Transform* p = parent();
-    localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+    SetRotationExactly(glm::normalize(p ? glm::inverse(p->rotation()) * world : world));
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& pos, const glm::quat& rot) {
@@ -89,24 +156,25 @@ void Transform::SetPositionAndRotation(const glm::vec3& pos, const glm::quat& ro
 
 glm::vec3 Transform::eulerAngles() const { return QuatToEuler(rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(EulerToQuat(d)); }
-void Transform::SetLocalEulerAngles(const glm::vec3& d) { localRotation_ = EulerToQuat(d); }
+void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetRotationExactly(EulerToQuat(d)); }
 
 glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
 glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
 glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
-    return glm::vec3(localToWorld() * glm::vec4(local, 1.0f));
+    Update();
+    return glm::vec3(world_ * glm::vec4(local, 1.0f));
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
-    return glm::vec3(worldToLocal() * glm::vec4(world, 1.0f));
+    return glm::vec3(Inverse() * glm::vec4(world, 1.0f));
 }
 
 glm::vec3 Transform::TransformDirection(const glm::vec3& local) const { return rotation() * local; }
 
 void Transform::Rotate(const glm::vec3& eulerDegrees) {
-    localRotation_ = glm::normalize(localRotation_ * EulerToQuat(eulerDegrees));
+    SetRotationExactly(glm::normalize(localRotation_ * EulerToQuat(eulerDegrees)));
 }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -8,10 +9,14 @@ namespace cd {
 class GameObject;
 
 // Position, rotation and scale of a scene object, local to its parent. World values are worked
-// out from the parent chain when asked. Axes: +Y up, +Z forward, +X right.
+// out from the parent chain when first asked and kept until this transform or one above it
+// changes (a local value or the parent), so a read costs no walk up the chain. Axes: +Y up,
+// +Z forward, +X right.
 class Transform {
 public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
 
     GameObject* gameObject() const { return owner_; }
     Transform* parent() const;
@@ -23,9 +28,9 @@ public:
     const glm::vec3& localPosition() const { return localPosition_; }
     const glm::quat& localRotation() const { return localRotation_; }
     const glm::vec3& localScale() const { return localScale_; }
-    void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const glm::quat& r) { localRotation_ = glm::normalize(r); }
-    void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void SetLocalPosition(const glm::vec3& p);
+    void SetLocalRotation(const glm::quat& r);
+    void SetLocalScale(const glm::vec3& s);
 
     glm::vec3 position() const;
     glm::quat rotation() const;
@@ -54,11 +59,40 @@ public:
     // Turns forward towards the target point, keeping the given up as close as possible.
     void LookAt(const glm::vec3& target, const glm::vec3& worldUp = glm::vec3(0, 1, 0));
 
+    // Change tracking for one system (the physics layer, for its static colliders): a watched
+    // transform is reported to the handler whenever its world pose may have changed, through its
+    // own values, a parent's, or a new parent. Watches count, so several watchers may share one.
+    using WatchHandler = void (*)(Transform&);
+    static void SetWatchHandler(WatchHandler handler) { watchHandler_ = handler; }
+    void Watch() { ++watchers_; }
+    void Unwatch() {
+        if (watchers_ > 0) --watchers_;
+    }
+    // The object's parent changed: everything below it sits somewhere new.
+    void ParentChanged() { Changed(); }
+
 private:
+    // A local value or the parent changed.
+    void Changed();
+    void Invalidate();
+    void Update() const;
+    const glm::mat4& Inverse() const;
+    void SetRotationExactly(const glm::quat& r);
+
     GameObject* owner_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
+    // The world values as of the last read. A transform whose cache is stale has stale caches
+    // all the way down its subtree, so a change stops walking where it meets one.
+    mutable glm::mat4 world_{1.0f};
+    mutable glm::mat4 worldInverse_{1.0f};
+    mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 worldScale_{1.0f};
+    mutable bool stale_ = true;
+    mutable bool inverseStale_ = true;
+    uint16_t watchers_ = 0;
+    static inline WatchHandler watchHandler_ = nullptr;
 };
 
 // Rotation from Euler angles in degrees (Z, then X, then Y) and back.

@@ -25,8 +25,8 @@ void Collider::SetCenter(const glm::vec3& c) {
 
 Rigidbody* Collider::attachedRigidbody() const {
     for (const GameObject* g = gameObject(); g; g = g->parent())
-        for (Rigidbody* rb : g->GetComponents<Rigidbody>())
-            if (rb->isActiveAndEnabled()) return rb;
+        for (auto& c : g->components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->isActiveAndEnabled()) return rb;
     return nullptr;
 }
 

@@ -63,6 +63,7 @@ PhysicsWorld* PhysicsWorld::Find() {
 }
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(&engine) {
+    Transform::SetWatchHandler(&PhysicsWorld::WatchedTransformChanged);
     systemId_ = engine.AddSystem(SystemSlot::Physics, [] {
         if (PhysicsWorld* w = Find()) w->Step(Time::fixedDeltaTime());
     });
@@ -70,8 +71,11 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(&engine) {
 
 PhysicsWorld::~PhysicsWorld() {
     if (Engine::TryCurrent() == engine_) engine_->RemoveSystem(systemId_);
-    for (auto& s : slots_)
-        if (s.collider) s.collider->slot_ = -1;
+    for (auto& s : slots_) {
+        if (!s.collider) continue;
+        if (s.watched) s.collider->transform()->Unwatch();
+        s.collider->slot_ = -1;
+    }
     for (auto& b : bodies_)
         if (b.body) b.body->slot_ = -1;
 }
@@ -221,15 +225,12 @@ void PhysicsWorld::Attach(int id, int owner) {
     s.tree = owner < 0 ? (trigger ? kStaticTrigger : kStaticSolid) : (trigger ? kBodyTrigger : kBodySolid);
     s.proxy = trees_[static_cast<size_t>(s.tree)].Insert(owner < 0 ? box : box.Expanded(kFatMargin), id);
     ++insertsSinceRebuild_[static_cast<size_t>(s.tree)];
-    BuildChain(id);
     if (owner < 0) {
-        StaticEntry e;
-        e.slot = id;
-        e.depth = s.chain.size();
-        for (size_t i = 0; i < std::min(e.depth, kInlineLinks); ++i) e.links[i] = s.chain[i];
-        s.staticIndex = static_cast<int>(statics_.size());
-        statics_.push_back(e);
+        s.collider->transform()->Watch();
+        s.watched = true;
+        ++statics_;
     } else {
+        BuildChain(id);
         bodies_[static_cast<size_t>(owner)].colliders.push_back(id);
     }
 }
@@ -241,12 +242,10 @@ void PhysicsWorld::Detach(int id) {
         s.proxy = -1;
         s.tree = -1;
     }
-    if (s.staticIndex >= 0) {
-        const StaticEntry& last = statics_.back();
-        slots_[static_cast<size_t>(last.slot)].staticIndex = s.staticIndex;
-        statics_[static_cast<size_t>(s.staticIndex)] = last;
-        statics_.pop_back();
-        s.staticIndex = -1;
+    if (s.watched) {
+        s.collider->transform()->Unwatch();
+        s.watched = false;
+        --statics_;
     }
     if (s.body >= 0) {
         std::erase(bodies_[static_cast<size_t>(s.body)].colliders, id);
@@ -258,7 +257,7 @@ void PhysicsWorld::Detach(int id) {
 void PhysicsWorld::BuildChain(int id) {
     ColliderSlot& s = slots_[static_cast<size_t>(id)];
     s.chain.clear();
-    GameObject* stop = s.body >= 0 ? bodies_[static_cast<size_t>(s.body)].body->gameObject() : nullptr;
+    GameObject* stop = bodies_[static_cast<size_t>(s.body)].body->gameObject();
     for (GameObject* g = s.collider->gameObject(); g; g = g->parent()) {
         const Transform* t = g->transform();
         s.chain.push_back({g, g->parent(), t->localPosition(), t->localRotation(), t->localScale()});
@@ -266,19 +265,19 @@ void PhysicsWorld::BuildChain(int id) {
     }
 }
 
-// Compares the chain with the objects as they are. Only objects that the chain itself shows to be
-// the current parents are looked at, so a stale link is never followed.
-PhysicsWorld::ChainState PhysicsWorld::CheckChain(ColliderSlot& s, bool updatePoses) {
+// Compares a body collider's chain with the objects as they are, taking in the poses that moved.
+// Only objects that the chain itself shows to be the current parents are looked at, so a stale
+// link is never followed.
+PhysicsWorld::ChainState PhysicsWorld::CheckChain(ColliderSlot& s) {
     GameObject* g = s.collider->gameObject();
-    // A body's own pose (and its parent: a carried body) is the body's business, not the chain's.
-    size_t posed = s.body >= 0 ? s.chain.size() - 1 : s.chain.size();
+    // The body's own pose (and its parent: a carried body) is the body's business, not the chain's.
+    size_t posed = s.chain.size() - 1;
     bool moved = false;
     for (size_t i = 0; i < posed; ++i) {
         Link& l = s.chain[i];
         if (g != l.go || g->parent() != l.parent) return ChainState::Broken;
         const Transform* t = g->transform();
         if (t->localPosition() != l.position || t->localRotation() != l.rotation || t->localScale() != l.scale) {
-            if (!updatePoses) return ChainState::Moved;
             moved = true;
             l.position = t->localPosition();
             l.rotation = t->localRotation();
@@ -286,21 +285,24 @@ PhysicsWorld::ChainState PhysicsWorld::CheckChain(ColliderSlot& s, bool updatePo
         }
         g = l.parent;
     }
-    if (s.body >= 0 && g != s.chain.back().go) return ChainState::Broken;
+    if (g != s.chain.back().go) return ChainState::Broken;
     return moved ? ChainState::Moved : ChainState::Same;
 }
 
-bool PhysicsWorld::StaticMoved(const StaticEntry& e) const {
-    const GameObject* g = e.links[0].go;
-    for (size_t i = 0; i < e.depth; ++i) {
-        const Link& l = i < kInlineLinks ? e.links[i] : slots_[static_cast<size_t>(e.slot)].chain[i];
-        if (g != l.go || g->parent() != l.parent) return true;
-        const Transform* t = g->transform();
-        if (t->localPosition() != l.position || t->localRotation() != l.rotation || t->localScale() != l.scale)
-            return true;
-        g = l.parent;
+void PhysicsWorld::WatchedTransformChanged(Transform& t) {
+    if (PhysicsWorld* w = Find()) w->StaticMoved(t);
+}
+
+// Moving a static collider is a teleport: it is re-indexed and looked at where it is now.
+void PhysicsWorld::StaticMoved(Transform& t) {
+    for (auto& comp : t.gameObject()->components()) {
+        auto* c = dynamic_cast<Collider*>(comp.get());
+        if (!c || c->slot_ < 0 || static_cast<size_t>(c->slot_) >= slots_.size()) continue;
+        const ColliderSlot& s = slots_[static_cast<size_t>(c->slot_)];
+        if (s.collider != c || !s.watched || s.pending) continue;
+        ++staticsMoved_;
+        ColliderChanged(*c);
     }
-    return false;
 }
 
 void PhysicsWorld::Force(int id) {
@@ -353,8 +355,9 @@ void PhysicsWorld::Step(float dt) {
     stats_.pairTests = 0;
     stats_.events = 0;
     try {
+        stats_.staticsReindexed = staticsMoved_;
+        staticsMoved_ = 0;
         FlushPending();
-        CheckStatics();
         MoveBodies(dt);
         FinishBodies();
         FindTriggerEvents();
@@ -363,35 +366,11 @@ void PhysicsWorld::Step(float dt) {
         throw;
     }
     stepping_ = false;
-    stats_.staticColliders = statics_.size();
+    stats_.staticColliders = statics_;
     stats_.bodyColliders = trees_[kBodySolid].leafCount() + trees_[kBodyTrigger].leafCount();
     stats_.bodies = bodies_.size() - freeBodies_.size();
     DeliverEvents();
     stats_.contacts = contacts_.size();
-}
-
-void PhysicsWorld::CheckStatics() {
-    stats_.staticsReindexed = 0;
-    size_t i = 0;
-    while (i < statics_.size()) {
-        // The objects are spread over the heap: ask for the ones a few entries ahead early.
-        constexpr size_t kAhead = 12;
-        if (i + kAhead < statics_.size()) {
-            // The transform and the parent link sit side by side; two lines cover them.
-            const char* ahead = reinterpret_cast<const char*>(statics_[i + kAhead].links[0].go->transform());
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + sizeof(Transform));
-        }
-        int id = statics_[i].slot;
-        if (StaticMoved(statics_[i])) {
-            // Moving a static collider is a teleport: re-indexed, looked at where it is now.
-            ++stats_.staticsReindexed;
-            Refresh(id);
-            // Refresh moved the last entry into this place (and this one to the end, if static).
-            if (i < statics_.size() && statics_[i].slot != id) continue;
-        }
-        ++i;
-    }
 }
 
 void PhysicsWorld::MoveBodies(float dt) {
@@ -610,7 +589,7 @@ void PhysicsWorld::FinishBodies() {
         list = b.colliders;  // a refresh below edits the body's list
         for (int c : list) {
             ColliderSlot& s = slots_[static_cast<size_t>(c)];
-            ChainState chain = CheckChain(s, true);
+            ChainState chain = CheckChain(s);
             if (chain == ChainState::Broken) {
                 Refresh(c);  // re-parented away: maybe another body's now, or static
                 continue;
@@ -811,12 +790,8 @@ int PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::span
     if (results.empty() || !(radius >= 0.0f)) return 0;
     if (!stepping_) FlushPending();
     Shape probe = Shape::Sphere(center, radius);
-    struct Hit {
-        float distance;
-        uint64_t seq;
-        Collider* collider;
-    };
-    std::vector<Hit> hits;
+    std::vector<Hit>& hits = hits_;
+    hits.clear();
     QueryTrees(triggers == QueryTriggers::Ignore ? kSolidTrees : kAllTrees, probe.Bounds(), [&](int id) {
         const ColliderSlot& s = slots_[static_cast<size_t>(id)];
         Collider* c = s.collider;

@@ -20,13 +20,14 @@ class Collider;
 class Engine;
 class GameObject;
 class Rigidbody;
+class Transform;
 
 // The physics of one application run, behind Physics, Collider and Rigidbody. Colliders and bodies
 // register while enabled. Four trees index them: static and body colliders apart (body leaves are
 // fat, static ones tight and rebuilt top-down after a bulk load), and triggers apart from solids,
-// since a solid mover only looks for triggers and a falling body only for solids. Static
-// colliders are also listed densely with the poses of their parent chains, checked each step for
-// transforms that changed.
+// since a solid mover only looks for triggers and a falling body only for solids. The transforms
+// of static colliders are watched: a static collider is looked at again only when its transform
+// reports a change.
 class PhysicsWorld {
 public:
     // The world of the running engine, made (and hooked into its fixed step) on first use.
@@ -70,7 +71,7 @@ private:
         int body = -1;                 // owning body slot; -1 static
         int tree = -1;                 // which of trees_ holds its leaf
         int proxy = -1;
-        int staticIndex = -1;  // place in statics_
+        bool watched = false;  // static, its transform watched
         Shape shape, prev;     // now, and at the end of the last step
         glm::vec3 disp{0.0f};  // swept displacement in evalStep
         uint64_t evalStep = 0;
@@ -78,17 +79,8 @@ private:
         bool pending = false;  // owner and shape to be worked out again
         bool forced = false;   // look at it in the next step even if it did not move
         std::vector<int> contacts;
-        // Static: every object up to the root (the first few also in its StaticEntry). Body: the
-        // objects below the body's, then the body's.
+        // A body's collider: the objects from the collider's up to the body's.
         std::vector<Link> chain;
-    };
-    // A static collider as the per-step check reads it: the start of its chain kept inline, so the
-    // walk over all statics runs through one array.
-    static constexpr size_t kInlineLinks = 3;
-    struct StaticEntry {
-        int slot = -1;
-        size_t depth = 0;
-        std::array<Link, kInlineLinks> links{};
     };
     // A solid of a dynamic body during its move, and the obstacles near it (a range of obstacles_).
     struct Solid {
@@ -129,13 +121,13 @@ private:
     void Attach(int id, int owner);
     void Detach(int id);
     void BuildChain(int id);
-    ChainState CheckChain(ColliderSlot& s, bool updatePoses);
-    bool StaticMoved(const StaticEntry& e) const;
+    ChainState CheckChain(ColliderSlot& s);
+    static void WatchedTransformChanged(Transform& t);
+    void StaticMoved(Transform& t);
     void Force(int id);
     void MarkEvaluate(int id);
     void SetBodyColliderShape(int id, const Shape& shape);
     void FlushPending();
-    void CheckStatics();
     void MoveBodies(float dt);
     void StepDynamic(BodySlot& b, int bodyId, float dt);
     void GatherObstacles(Solid& so, int bodyId, float reach);
@@ -159,7 +151,8 @@ private:
     std::vector<int> freeSlots_;
     std::vector<BodySlot> bodies_;
     std::vector<int> freeBodies_;
-    std::vector<StaticEntry> statics_;
+    size_t statics_ = 0;
+    size_t staticsMoved_ = 0;  // since the last step
     std::vector<int> pending_;
     std::vector<int> forced_;
     std::vector<int> evaluate_;
@@ -174,12 +167,19 @@ private:
     bool stepping_ = false;
     bool dispatching_ = false;
     PhysicsStats stats_;
-    // Scratch lists kept between steps to spare allocations.
+    // An overlap query's find.
+    struct Hit {
+        float distance;
+        uint64_t seq;
+        Collider* collider;
+    };
+    // Scratch lists kept between steps and queries to spare allocations.
     std::vector<int> candidates_;
     std::vector<int> order_;
     std::vector<int> bodyColliders_;
     std::vector<Solid> solids_;
     std::vector<int> obstacles_;
+    std::vector<Hit> hits_;
 };
 
 }  // namespace cd

@@ -71,15 +71,18 @@ void VehicleCar::Stop() {
     }
 }
 
+// Runs every fixed step for every car, so it walks the objects in place rather than collecting
+// lists: no allocation.
 bool VehicleCar::FindGround() const {
     Rigidbody* rb = rigidbody();
     std::optional<float> ground = Physics::groundHeight();
+    const int layer = gameObject()->layer();
     bool anySolid = false;
     std::array<Collider*, 16> hits{};
-    for (Collider* c : gameObject()->GetComponentsInChildren<Collider>()) {
-        if (c->isTrigger() || !c->isActiveAndEnabled() || c->attachedRigidbody() != rb) continue;
+    auto touches = [&](const Collider& c) {
+        if (c.isTrigger() || !c.isActiveAndEnabled() || c.attachedRigidbody() != rb) return false;
         anySolid = true;
-        Shape shape = c->worldShape();
+        Shape shape = c.worldShape();
         float low = shape.Lowest();
         if (ground && low <= *ground + kGroundReach) return true;
         glm::vec3 probe(shape.center.x, low - kGroundReach, shape.center.z);
@@ -87,10 +90,20 @@ bool VehicleCar::FindGround() const {
         for (int i = 0; i < n; ++i) {
             Collider* other = hits[static_cast<size_t>(i)];
             if (other->attachedRigidbody() == rb) continue;
-            if (Physics::GetIgnoreLayerCollision(gameObject()->layer(), other->gameObject()->layer())) continue;
+            if (Physics::GetIgnoreLayerCollision(layer, other->gameObject()->layer())) continue;
             return true;
         }
-    }
+        return false;
+    };
+    auto visit = [&](const GameObject& g, auto& self) -> bool {
+        if (!g.activeInHierarchy()) return false;
+        for (auto& comp : g.components())
+            if (auto* c = dynamic_cast<const Collider*>(comp.get()); c && touches(*c)) return true;
+        for (auto& child : g.children())
+            if (self(*child, self)) return true;
+        return false;
+    };
+    if (visit(*gameObject(), visit)) return true;
     // A car without solid colliders stands on its own position.
     return !anySolid && ground && transform()->position().y <= *ground + kGroundReach;
 }

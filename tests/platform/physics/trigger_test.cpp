@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "physics_fixture.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
@@ -282,6 +284,96 @@ TEST_F(TriggerTest, ATriggerMovedWithItsParentOrCreatedOnABodyIsSeenWhereItIsNow
     AddProbe(zone, "zone");
     engine.Step();
     EXPECT_THAT(TriggerLog(), ElementsAre("zone:enter:Car"));
+}
+
+// A static trigger brought onto a car at rest, every way a scene can move it: the physics layer
+// hears of it through the watched transform, and moving it away again ends the pair.
+TEST_F(TriggerTest, AStaticTriggerMovedAnyWayStillRaisesItsEvents) {
+    struct World {
+        GameObject *holder, *arm, *gate;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(World&)> before;  // done a step ahead of the move
+        std::function<void(World&)> onto;
+    };
+    // The car sits at the origin; the gate starts 20 m away, held by an arm 10 m out from its holder.
+    const Case cases[] = {
+        {"its own world position", nullptr,
+         [](World& w) {
+             w.gate->transform()->SetPosition({0, 1, 0});
+         }},
+        {"its holder moves", nullptr,
+         [](World& w) {
+             w.holder->transform()->SetPosition({-10, 1, 0});
+         }},
+        {"its holder turns", nullptr,
+         [](World& w) {
+             w.holder->transform()->SetEulerAngles({0, 180, 0});
+         }},
+        {"its arm shrinks", nullptr,
+         [](World& w) {
+             w.holder->transform()->SetPosition({0, 1, 0});
+             w.arm->transform()->SetLocalScale({0.5f, 1, 1});
+             w.gate->transform()->SetLocalPosition({-20, 0, 0});
+         }},
+        {"it moves under another object as it was locally", nullptr,
+         [](World& w) {
+             GameObject* other = Place("Other", {0, 1, 0});
+             w.gate->SetParent(other, false);
+             w.gate->transform()->SetLocalPosition({0, 0, 0});
+         }},
+        {"its arm moves under another object", nullptr,
+         [](World& w) {
+             w.arm->SetParent(Place("Other", {-10, 1, 0}), false);
+         }},
+        {"twice before one step", nullptr,
+         [](World& w) {
+             w.holder->transform()->SetPosition({50, 1, 0});
+             w.gate->transform()->SetPosition({0, 1, 0});
+         }},
+        {"a root gate, moved a step after it became one", [](World& w) { w.gate->SetParent(nullptr); },
+         [](World& w) {
+             w.gate->transform()->SetPosition({0, 1, 0});
+         }},
+        {"a root gate, put under a holder a step before the holder moves",
+         [](World& w) {
+             w.gate->SetParent(nullptr);
+             w.gate->SetParent(w.arm);
+         },
+         [](World& w) {
+             w.holder->transform()->Translate({-20, 0, 0});
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TriggerLog().clear();
+        Engine engine(OneStepPerFrame());
+        GameObject* car = Place("Car", {0, 1, 0});
+        AddBox(car, {1, 1, 1});
+        AddBody(car, true);
+        World w;
+        w.holder = Place("Holder", {10, 1, 0});
+        w.arm = Place("Arm", {20, 1, 0}, w.holder);
+        w.gate = Place("Gate", {20, 1, 0}, w.arm);
+        AddBox(w.gate, {2, 2, 2}, true);
+        AddProbe(w.gate, "gate");
+        engine.Step();
+        if (k.before) {
+            k.before(w);
+            engine.Step();
+        }
+        ASSERT_THAT(TriggerLog(), IsEmpty());
+        k.onto(w);
+        engine.Step();
+        EXPECT_THAT(TriggerLog(), ElementsAre("gate:enter:Car"));
+        EXPECT_GE(Physics::stats().staticsReindexed, 1u);
+        engine.Step();
+        EXPECT_EQ(Physics::stats().staticsReindexed, 0u);
+        w.gate->transform()->SetPosition({0, 30, 0});
+        engine.Step();
+        EXPECT_THAT(TriggerLog(), ElementsAre("gate:enter:Car", "gate:exit:Car"));
+    }
 }
 
 class Throwing : public Component {
