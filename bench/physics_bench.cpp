@@ -218,15 +218,17 @@ void OurStep(benchmark::State& state, int scale, int staticScale) {
     };
     drive();  // takes every collider in
     drive();
-    double evaluated = 0, tests = 0;
+    double evaluated = 0, tests = 0, leaves = 0;
     for (auto _ : state) {
         drive();
         const PhysicsStats& s = Physics::stats();
         evaluated += static_cast<double>(s.evaluated);
         tests += static_cast<double>(s.pairTests);
+        leaves += static_cast<double>(s.leavesMoved);
     }
     state.counters["moved/step"] = benchmark::Counter(evaluated, benchmark::Counter::kAvgIterations);
     state.counters["tests/step"] = benchmark::Counter(tests, benchmark::Counter::kAvgIterations);
+    state.counters["leaves/step"] = benchmark::Counter(leaves, benchmark::Counter::kAvgIterations);
     state.counters["colliders"] =
         static_cast<double>(Physics::stats().staticColliders + Physics::stats().bodyColliders);
     std::vector<int> events = CountPeriod(state, step, [&] {

@@ -49,6 +49,7 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
     GameObject* raw = go.get();
     raw->scene_ = parent->scene_;
     raw->parent_ = parent;
+    raw->transform_.ParentChanged();
     parent->children_.push_back(std::move(go));
     raw->UpdateActiveInHierarchy(parent->activeInHierarchy_);
     return raw;

@@ -36,11 +36,6 @@ glm::vec3 QuatToEuler(const glm::quat& qIn) {
     return deg;
 }
 
-Transform* Transform::parent() const {
-    GameObject* p = owner_->parent_;
-    return p ? &p->transform_ : nullptr;
-}
-
 size_t Transform::childCount() const { return owner_->children().size(); }
 Transform* Transform::GetChild(size_t i) const { return owner_->children().at(i)->transform(); }
 
@@ -68,6 +63,13 @@ void Transform::SetLocalScale(const glm::vec3& s) {
     Changed();
 }
 
+void Transform::ParentChanged() {
+    GameObject* p = owner_->parent_;
+    parent_ = p ? &p->transform_ : nullptr;
+    ++hierarchyVersion_;
+    Changed();
+}
+
 void Transform::Changed() {
     // A watcher hears of every change made here, stale cache or not: it may have read the last
     // report already. Below, a stale cache means a report is still unread.
@@ -85,12 +87,11 @@ void Transform::Invalidate() {
     }
 }
 
-void Transform::Update() const {
-    if (!stale_) return;
+void Transform::Recompute() const {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                       glm::scale(glm::mat4(1.0f), localScale_);
-    if (const GameObject* p = owner_->parent_) {
-        const Transform& pt = p->transform_;
+    if (parent_) {
+        const Transform& pt = *parent_;
         pt.Update();
         world_ = pt.world_ * local;
         worldRotation_ = glm::normalize(pt.worldRotation_ * localRotation_);
@@ -118,25 +119,6 @@ const glm::mat4& Transform::Inverse() const {
         inverseStale_ = false;
     }
     return worldInverse_;
-}
-
-// A root's world pose is its local one: no matrices for the most common objects.
-glm::vec3 Transform::position() const {
-    if (!owner_->parent_) return localPosition_;
-    Update();
-    return glm::vec3(world_[3]);
-}
-
-glm::quat Transform::rotation() const {
-    if (!owner_->parent_) return localRotation_;
-    Update();
-    return worldRotation_;
-}
-
-glm::vec3 Transform::lossyScale() const {
-    if (!owner_->parent_) return localScale_;
-    Update();
-    return worldScale_;
 }
 
 void Transform::SetPosition(const glm::vec3& world) {

@@ -19,7 +19,7 @@ public:
     Transform& operator=(const Transform&) = delete;
 
     GameObject* gameObject() const { return owner_; }
-    Transform* parent() const;
+    Transform* parent() const { return parent_; }
     size_t childCount() const;
     Transform* GetChild(size_t i) const;
     // Moves under a new parent (null: to the scene's roots), keeping the world pose by default.
@@ -32,9 +32,18 @@ public:
     void SetLocalRotation(const glm::quat& r);
     void SetLocalScale(const glm::vec3& s);
 
-    glm::vec3 position() const;
-    glm::quat rotation() const;
-    glm::vec3 lossyScale() const;
+    // A root's world pose is its local one: no matrices for the most common objects.
+    glm::vec3 position() const { return parent_ ? glm::vec3(World()[3]) : localPosition_; }
+    glm::quat rotation() const {
+        if (!parent_) return localRotation_;
+        Update();
+        return worldRotation_;
+    }
+    glm::vec3 lossyScale() const {
+        if (!parent_) return localScale_;
+        Update();
+        return worldScale_;
+    }
     void SetPosition(const glm::vec3& world);
     void SetRotation(const glm::quat& world);
     void SetPositionAndRotation(const glm::vec3& p, const glm::quat& r);
@@ -68,18 +77,29 @@ public:
     void Unwatch() {
         if (watchers_ > 0) --watchers_;
     }
-    // The object's parent changed: everything below it sits somewhere new.
-    void ParentChanged() { Changed(); }
+    // The object's parent changed (the scene objects call this whenever they relink): everything
+    // below it sits somewhere new.
+    void ParentChanged();
+    // Counts every change of parent anywhere, for those who keep an order by depth.
+    static uint64_t hierarchyVersion() { return hierarchyVersion_; }
 
 private:
     // A local value or the parent changed.
     void Changed();
     void Invalidate();
-    void Update() const;
+    void Update() const {
+        if (stale_) Recompute();
+    }
+    void Recompute() const;
+    const glm::mat4& World() const {
+        Update();
+        return world_;
+    }
     const glm::mat4& Inverse() const;
     void SetRotationExactly(const glm::quat& r);
 
     GameObject* owner_;
+    Transform* parent_ = nullptr;  // the parent object's, kept in step by ParentChanged
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
@@ -93,6 +113,7 @@ private:
     mutable bool inverseStale_ = true;
     uint16_t watchers_ = 0;
     static inline WatchHandler watchHandler_ = nullptr;
+    static inline uint64_t hierarchyVersion_ = 0;
 };
 
 // Rotation from Euler angles in degrees (Z, then X, then Y) and back.

@@ -40,6 +40,7 @@ void Collider::OnDisable() {
 }
 
 void Collider::Changed() {
+    frameKept_ = false;
     if (slot_ < 0) return;
     if (PhysicsWorld* w = PhysicsWorld::Find()) w->ColliderChanged(*this);
 }
@@ -47,12 +48,20 @@ void Collider::Changed() {
 glm::vec3 Collider::WorldFrame(glm::mat3& axes, glm::vec3& scale) const {
     const Transform* tr = transform();
     if (!tr->parent()) {
-        // Most bodies are roots: their local pose is the world pose, no matrices needed.
+        // Most bodies are roots: their local pose is the world pose, no matrices needed. Most
+        // moves leave the rotation and scale alone, so the axes and the centre's offset are kept.
         const glm::quat& q = tr->localRotation();
         const glm::vec3& s = tr->localScale();
-        axes = glm::mat3_cast(q);
+        if (!frameKept_ || q != keptRotation_ || s != keptScale_) {
+            keptRotation_ = q;
+            keptScale_ = s;
+            keptAxes_ = glm::mat3_cast(q);
+            keptOffset_ = q * (center_ * s);
+            frameKept_ = true;
+        }
+        axes = keptAxes_;
         scale = glm::abs(s);
-        return tr->localPosition() + q * (center_ * s);
+        return tr->localPosition() + keptOffset_;
     }
     glm::mat4 m = tr->localToWorld();
     glm::vec3 c0(m[0]), c1(m[1]), c2(m[2]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/component.h"
 #include "platform/physics/aabb.h"
@@ -52,6 +53,12 @@ private:
     bool isTrigger_ = false;
     glm::vec3 center_{0.0f};
     int slot_ = -1;  // the physics world's slot while registered
+    // The frame of a root object as last worked out, for the rotation and scale it was made from.
+    mutable bool frameKept_ = false;
+    mutable glm::quat keptRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 keptScale_{1.0f};
+    mutable glm::mat3 keptAxes_{1.0f};
+    mutable glm::vec3 keptOffset_{0.0f};
 };
 
 }  // namespace cd

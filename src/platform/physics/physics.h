@@ -28,6 +28,7 @@ struct PhysicsStats {
     size_t pairTests = 0;         // narrow-phase tests in the last step
     size_t staticsReindexed = 0;  // static colliders whose transform changed before the last step
     size_t events = 0;            // enter and leave callbacks raised by the last step
+    size_t leavesMoved = 0;       // body leaves put back into the broadphase in the last step
 };
 
 // The physics layer of the running engine. It comes into being with the first collider, rigid

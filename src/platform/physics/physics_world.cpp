@@ -28,9 +28,13 @@ WorldHolder& Holder() {
     return holder;
 }
 
-constexpr float kFatMargin = 0.1f;  // body leaves grow by this much...
-constexpr float kPredict = 4.0f;    // ...and by this many steps of their last motion
-constexpr float kSkin = 1e-4f;      // stop this short of a solid, so the next step starts clear
+// A body's leaf grows by a margin, and ahead of it (on each axis it moves along) by a few steps of
+// its last motion and a few of its own sizes: a leaf is put back into its tree only when the body
+// leaves it, and then its near lists are worked out again.
+constexpr float kFatMargin = 0.1f;
+constexpr float kPredict = 4.0f;
+constexpr float kPredictSizes = 4.0f;
+constexpr float kSkin = 1e-4f;  // stop this short of a solid, so the next step starts clear
 constexpr int kSlideIterations = 3;
 constexpr int kPushIterations = 4;
 constexpr float kObstacleMargin = 0.5f;  // obstacles are searched this far beyond a move's reach
@@ -178,6 +182,7 @@ void PhysicsWorld::AddBody(Rigidbody& b) {
     s.position = s.startPosition = b.transform()->position();
     s.rotation = s.startRotation = b.transform()->rotation();
     b.slot_ = id;
+    bodiesChanged_ = true;
     // Colliders below it that were static (or another body's) may be its own now.
     for (Collider* c : b.gameObject()->GetComponentsInChildren<Collider>()) ColliderChanged(*c);
 }
@@ -197,6 +202,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
     }
     bodies_[static_cast<size_t>(id)] = BodySlot{};
     freeBodies_.push_back(id);
+    bodiesChanged_ = true;
 }
 
 int PhysicsWorld::FindOwner(const Collider& c) const {
@@ -220,16 +226,21 @@ void PhysicsWorld::Attach(int id, int owner) {
     ColliderSlot& s = slots_[static_cast<size_t>(id)];
     s.body = owner;
     s.shape = s.prev = s.collider->worldShape();
-    Aabb box = s.shape.Bounds();
+    s.bounds = s.prevBounds = s.shape.Bounds();
+    s.shapeStep = step_;
     bool trigger = s.collider->isTrigger();
     s.tree = owner < 0 ? (trigger ? kStaticTrigger : kStaticSolid) : (trigger ? kBodyTrigger : kBodySolid);
-    s.proxy = trees_[static_cast<size_t>(s.tree)].Insert(owner < 0 ? box : box.Expanded(kFatMargin), id);
+    s.proxy = trees_[static_cast<size_t>(s.tree)].Insert(owner < 0 ? s.bounds : s.bounds.Expanded(kFatMargin), id);
     ++insertsSinceRebuild_[static_cast<size_t>(s.tree)];
+    LinkNear(id);
     if (owner < 0) {
         s.collider->transform()->Watch();
         s.watched = true;
         ++statics_;
     } else {
+        const Transform* bt = bodies_[static_cast<size_t>(owner)].body->transform();
+        s.shapedPosition = bt->position();
+        s.shapedRotation = bt->rotation();
         BuildChain(id);
         bodies_[static_cast<size_t>(owner)].colliders.push_back(id);
     }
@@ -237,6 +248,7 @@ void PhysicsWorld::Attach(int id, int owner) {
 
 void PhysicsWorld::Detach(int id) {
     ColliderSlot& s = slots_[static_cast<size_t>(id)];
+    UnlinkNear(id);
     if (s.proxy >= 0) {
         trees_[static_cast<size_t>(s.tree)].Remove(s.proxy);
         s.proxy = -1;
@@ -323,10 +335,61 @@ void PhysicsWorld::MarkEvaluate(int id) {
 void PhysicsWorld::SetBodyColliderShape(int id, const Shape& shape) {
     ColliderSlot& s = slots_[static_cast<size_t>(id)];
     s.shape = shape;
-    // The leaf must cover the whole sweep of this step for the trigger queries of the others.
-    Aabb tight = s.prev.Bounds().Union(shape.Bounds());
+    s.bounds = shape.Bounds();
+    s.shapeStep = step_;
+    const Transform* bt = bodies_[static_cast<size_t>(s.body)].body->transform();
+    s.shapedPosition = bt->position();
+    s.shapedRotation = bt->rotation();
+    // The leaf must cover the whole sweep of this step, which starts from the volume as it is now
+    // put back where it was, for the trigger queries of the others and for its own near list.
     glm::vec3 d = shape.center - s.prev.center;
-    trees_[static_cast<size_t>(s.tree)].Update(s.proxy, tight, tight.Expanded(kFatMargin).Swept(d * kPredict));
+    Aabb tight = s.prevBounds.Union(s.bounds.Swept(-d));
+    AabbTree& tree = trees_[static_cast<size_t>(s.tree)];
+    if (tree.box(s.proxy).Contains(tight)) return;
+    glm::vec3 size = s.bounds.max - s.bounds.min;
+    glm::vec3 grow(kFatMargin);
+    // A moving solid's next search for obstacles reaches as far as it moves, and a margin beyond:
+    // its leaf covers that too, so the search reads its near list instead of the trees.
+    if (s.tree == kBodySolid && !bodies_[static_cast<size_t>(s.body)].body->isKinematic_)
+        grow = glm::max(grow, glm::vec3(glm::length(d) + kObstacleMargin + kFatMargin));
+    Aabb fat = Aabb{tight.min - grow, tight.max + grow}.Swept(d * kPredict + glm::sign(d) * size * kPredictSizes);
+    tree.Update(s.proxy, tight, fat);
+    ++stats_.leavesMoved;
+    UnlinkNear(id);
+    LinkNear(id);
+}
+
+void PhysicsWorld::LinkNear(int id) {
+    ColliderSlot& s = slots_[static_cast<size_t>(id)];
+    const Aabb& leaf = trees_[static_cast<size_t>(s.tree)].box(s.proxy);
+    auto link = [&](std::vector<int> ColliderSlot::*list) {
+        return [&, list](int o) {
+            if (o == id) return;
+            ColliderSlot& other = slots_[static_cast<size_t>(o)];
+            if (s.body >= 0 && other.body == s.body) return;  // a body's own colliders never meet
+            (s.*list).push_back(o);
+            (other.*list).push_back(id);
+        };
+    };
+    QueryTrees(TriggerQueryTrees(s), leaf, link(&ColliderSlot::near));
+    if (s.tree == kStaticSolid)
+        QueryTrees(1u << kBodySolid, leaf, link(&ColliderSlot::nearSolids));
+    else if (s.tree == kBodySolid)
+        QueryTrees(kSolidTrees, leaf, link(&ColliderSlot::nearSolids));
+}
+
+void PhysicsWorld::UnlinkNear(int id) {
+    ColliderSlot& s = slots_[static_cast<size_t>(id)];
+    for (auto list : {&ColliderSlot::near, &ColliderSlot::nearSolids}) {
+        for (int o : s.*list) {
+            std::vector<int>& theirs = slots_[static_cast<size_t>(o)].*list;
+            auto it = std::find(theirs.begin(), theirs.end(), id);
+            if (it == theirs.end()) continue;
+            *it = theirs.back();
+            theirs.pop_back();
+        }
+        (s.*list).clear();
+    }
 }
 
 void PhysicsWorld::FlushPending() {
@@ -354,6 +417,7 @@ void PhysicsWorld::Step(float dt) {
     ++step_;
     stats_.pairTests = 0;
     stats_.events = 0;
+    stats_.leavesMoved = 0;
     try {
         stats_.staticsReindexed = staticsMoved_;
         staticsMoved_ = 0;
@@ -373,8 +437,27 @@ void PhysicsWorld::Step(float dt) {
     stats_.contacts = contacts_.size();
 }
 
-void PhysicsWorld::MoveBodies(float dt) {
+// Parents before children, so a carried body starts from where its carrier took it. Sorted again
+// only when bodies come or go or an object anywhere changes its parent.
+void PhysicsWorld::SortBodies() {
+    if (!bodiesChanged_ && hierarchyVersion_ == Transform::hierarchyVersion()) return;
+    bodiesChanged_ = false;
+    hierarchyVersion_ = Transform::hierarchyVersion();
     order_.clear();
+    for (size_t id = 0; id < bodies_.size(); ++id) {
+        BodySlot& b = bodies_[id];
+        if (!b.body) continue;
+        b.depth = Depth(b.body->gameObject());
+        order_.push_back(static_cast<int>(id));
+    }
+    std::sort(order_.begin(), order_.end(), [this](int x, int y) {
+        const BodySlot& a = bodies_[static_cast<size_t>(x)];
+        const BodySlot& b = bodies_[static_cast<size_t>(y)];
+        return a.depth != b.depth ? a.depth < b.depth : a.seq < b.seq;
+    });
+}
+
+void PhysicsWorld::MoveBodies(float dt) {
     for (size_t id = 0; id < bodies_.size(); ++id) {
         BodySlot& b = bodies_[id];
         if (!b.body) continue;
@@ -386,21 +469,15 @@ void PhysicsWorld::MoveBodies(float dt) {
             for (int c : b.colliders) {
                 ColliderSlot& s = slots_[static_cast<size_t>(c)];
                 s.prev = s.collider->worldShape();
+                s.prevBounds = s.prev.Bounds();
                 SetBodyColliderShape(c, s.prev);
                 Force(c);
             }
         }
         b.startPosition = p;
         b.startRotation = r;
-        b.depth = Depth(b.body->gameObject());
-        order_.push_back(static_cast<int>(id));
     }
-    // Parents before children, so a carried body starts from where its carrier took it.
-    std::sort(order_.begin(), order_.end(), [this](int x, int y) {
-        const BodySlot& a = bodies_[static_cast<size_t>(x)];
-        const BodySlot& b = bodies_[static_cast<size_t>(y)];
-        return a.depth != b.depth ? a.depth < b.depth : a.seq < b.seq;
-    });
+    SortBodies();
     for (int id : order_) {
         BodySlot& b = bodies_[static_cast<size_t>(id)];
         Rigidbody& rb = *b.body;
@@ -569,10 +646,24 @@ void PhysicsWorld::StepDynamic(BodySlot& b, int bodyId, float dt) {
 
 void PhysicsWorld::GatherObstacles(Solid& so, int bodyId, float reach) {
     so.first = obstacles_.size();
-    QueryTrees(kSolidTrees, so.shape.Bounds().Expanded(reach), [&](int o) {
+    Aabb box = so.shape.Bounds().Expanded(reach);
+    const ColliderSlot& self = slots_[static_cast<size_t>(so.id)];
+    auto take = [&](int o) {
         if (IsObstacle(slots_[static_cast<size_t>(o)], bodyId, so.layer)) obstacles_.push_back(o);
-    });
+    };
+    if (trees_[static_cast<size_t>(self.tree)].box(self.proxy).Contains(box)) {
+        // Within its own leaf: whatever the search could meet overlaps that leaf, so it is listed.
+        for (int o : self.nearSolids) {
+            const ColliderSlot& other = slots_[static_cast<size_t>(o)];
+            if (trees_[static_cast<size_t>(other.tree)].box(other.proxy).Overlaps(box)) take(o);
+        }
+    } else {
+        QueryTrees(kSolidTrees, box, take);
+    }
     so.count = obstacles_.size() - so.first;
+    // Met in registration order, however the lists and trees were built.
+    std::sort(obstacles_.begin() + static_cast<long>(so.first), obstacles_.end(),
+              [this](int x, int y) { return slots_[static_cast<size_t>(x)].seq < slots_[static_cast<size_t>(y)].seq; });
 }
 
 void PhysicsWorld::FinishBodies() {
@@ -595,12 +686,11 @@ void PhysicsWorld::FinishBodies() {
                 continue;
             }
             if (!moved && chain == ChainState::Same && !s.forced) continue;
-            Shape now = s.collider->worldShape();
-            if (now == s.prev && !s.forced) {
-                s.shape = now;
-                continue;
-            }
-            SetBodyColliderShape(c, now);
+            // The move already put most volumes (and their leaves) where the body is now.
+            bool placed =
+                chain == ChainState::Same && s.shapeStep == step_ && s.shapedPosition == p && s.shapedRotation == r;
+            if (!placed) SetBodyColliderShape(c, s.collider->worldShape());
+            if (s.shape == s.prev && !s.forced) continue;
             MarkEvaluate(c);
         }
     }
@@ -614,11 +704,17 @@ void PhysicsWorld::FindTriggerEvents() {
         if (s.collider && s.forced) MarkEvaluate(id);
     }
     forced_.clear();
-    std::sort(evaluate_.begin(), evaluate_.end(),
-              [this](int x, int y) { return slots_[static_cast<size_t>(x)].seq < slots_[static_cast<size_t>(y)].seq; });
+    // Only what has anything near can meet anything; those look in registration order.
+    looking_.clear();
     for (int a : evaluate_) {
+        const ColliderSlot& s = slots_[static_cast<size_t>(a)];
+        if (!s.near.empty() || !s.contacts.empty()) looking_.push_back(a);
+    }
+    std::sort(looking_.begin(), looking_.end(),
+              [this](int x, int y) { return slots_[static_cast<size_t>(x)].seq < slots_[static_cast<size_t>(y)].seq; });
+    for (int a : looking_) {
         ColliderSlot& s = slots_[static_cast<size_t>(a)];
-        Aabb box = s.prev.Bounds().Union(s.shape.Bounds()).Union(s.shape.Translated(-s.disp).Bounds());
+        Aabb box = s.prevBounds.Union(s.bounds.Swept(-s.disp));
         candidates_.clear();
         ++mark_;
         auto add = [&](int o) {
@@ -627,7 +723,10 @@ void PhysicsWorld::FindTriggerEvents() {
             other.mark = mark_;
             candidates_.push_back(o);
         };
-        QueryTrees(TriggerQueryTrees(s), box, add);
+        for (int o : s.near) {
+            const ColliderSlot& other = slots_[static_cast<size_t>(o)];
+            if (trees_[static_cast<size_t>(other.tree)].box(other.proxy).Overlaps(box)) add(o);
+        }
         for (int o : s.contacts) add(o);
         std::sort(candidates_.begin(), candidates_.end(), [this](int x, int y) {
             return slots_[static_cast<size_t>(x)].seq < slots_[static_cast<size_t>(y)].seq;
@@ -643,6 +742,7 @@ void PhysicsWorld::FindTriggerEvents() {
     for (int a : evaluate_) {
         ColliderSlot& s = slots_[static_cast<size_t>(a)];
         s.prev = s.shape;
+        s.prevBounds = s.bounds;
         s.forced = false;
     }
     evaluate_.clear();

@@ -73,12 +73,23 @@ private:
         int proxy = -1;
         bool watched = false;  // static, its transform watched
         Shape shape, prev;     // now, and at the end of the last step
+        Aabb bounds, prevBounds;
+        // A body's collider: the step that last set the shape and the leaf, and the body's pose then.
+        uint64_t shapeStep = 0;
+        glm::vec3 shapedPosition{0.0f};
+        glm::quat shapedRotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 disp{0.0f};  // swept displacement in evalStep
         uint64_t evalStep = 0;
         uint64_t mark = 0;
         bool pending = false;  // owner and shape to be worked out again
         bool forced = false;   // look at it in the next step even if it did not move
         std::vector<int> contacts;
+        // The colliders it could report with whose leaves overlap its own. A pair whose volumes
+        // (swept over the step) overlap has overlapping leaves, so these are all a moved collider
+        // looks at; the lists change only when a leaf is inserted or removed.
+        std::vector<int> near;
+        // A solid's: the solids whose leaves overlap its own, where one of the two is a body's.
+        std::vector<int> nearSolids;
         // A body's collider: the objects from the collider's up to the body's.
         std::vector<Link> chain;
     };
@@ -127,6 +138,9 @@ private:
     void Force(int id);
     void MarkEvaluate(int id);
     void SetBodyColliderShape(int id, const Shape& shape);
+    void LinkNear(int id);
+    void UnlinkNear(int id);
+    void SortBodies();
     void FlushPending();
     void MoveBodies(float dt);
     void StepDynamic(BodySlot& b, int bodyId, float dt);
@@ -164,6 +178,8 @@ private:
     uint64_t seq_ = 0;
     uint64_t step_ = 0;
     uint64_t mark_ = 0;
+    bool bodiesChanged_ = true;  // order_ is to be sorted again
+    uint64_t hierarchyVersion_ = 0;
     bool stepping_ = false;
     bool dispatching_ = false;
     PhysicsStats stats_;
@@ -175,6 +191,7 @@ private:
     };
     // Scratch lists kept between steps and queries to spare allocations.
     std::vector<int> candidates_;
+    std::vector<int> looking_;
     std::vector<int> order_;
     std::vector<int> bodyColliders_;
     std::vector<Solid> solids_;
