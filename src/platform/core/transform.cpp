@@ -43,26 +43,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     owner_->SetParent(parent ? parent->gameObject() : nullptr, worldPositionStays);
 }
 
-void Transform::SetLocalPosition(const glm::vec3& p) {
-    if (p == localPosition_) return;
-    localPosition_ = p;
-    Changed();
-}
-
-void Transform::SetLocalRotation(const glm::quat& r) { SetRotationExactly(glm::normalize(r)); }
-
-void Transform::SetRotationExactly(const glm::quat& r) {
-    if (r == localRotation_) return;
-    localRotation_ = r;
-    Changed();
-}
-
-void Transform::SetLocalScale(const glm::vec3& s) {
-    if (s == localScale_) return;
-    localScale_ = s;
-    Changed();
-}
-
 void Transform::ParentChanged() {
     GameObject* p = owner_->parent_;
     parent_ = p ? &p->transform_ : nullptr;
@@ -119,11 +99,6 @@ const glm::mat4& Transform::Inverse() const {
         inverseStale_ = false;
     }
     return worldInverse_;
-}
-
-void Transform::SetPosition(const glm::vec3& world) {
-    Transform* p = parent();
-    SetLocalPosition(p ? p->InverseTransformPoint(world) : world);
 }
 
 void Transform::SetRotation(const glm::quat& world) {

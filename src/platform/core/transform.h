@@ -28,9 +28,17 @@ public:
     const glm::vec3& localPosition() const { return localPosition_; }
     const glm::quat& localRotation() const { return localRotation_; }
     const glm::vec3& localScale() const { return localScale_; }
-    void SetLocalPosition(const glm::vec3& p);
-    void SetLocalRotation(const glm::quat& r);
-    void SetLocalScale(const glm::vec3& s);
+    void SetLocalPosition(const glm::vec3& p) {
+        if (p == localPosition_) return;
+        localPosition_ = p;
+        Changed();
+    }
+    void SetLocalRotation(const glm::quat& r) { SetRotationExactly(glm::normalize(r)); }
+    void SetLocalScale(const glm::vec3& s) {
+        if (s == localScale_) return;
+        localScale_ = s;
+        Changed();
+    }
 
     // A root's world pose is its local one: no matrices for the most common objects.
     glm::vec3 position() const { return parent_ ? glm::vec3(World()[3]) : localPosition_; }
@@ -44,7 +52,12 @@ public:
         Update();
         return worldScale_;
     }
-    void SetPosition(const glm::vec3& world);
+    void SetPosition(const glm::vec3& world) {
+        if (!parent_)
+            SetLocalPosition(world);
+        else
+            SetLocalPosition(parent_->InverseTransformPoint(world));
+    }
     void SetRotation(const glm::quat& world);
     void SetPositionAndRotation(const glm::vec3& p, const glm::quat& r);
 
@@ -96,7 +109,11 @@ private:
         return world_;
     }
     const glm::mat4& Inverse() const;
-    void SetRotationExactly(const glm::quat& r);
+    void SetRotationExactly(const glm::quat& r) {
+        if (r == localRotation_) return;
+        localRotation_ = r;
+        Changed();
+    }
 
     GameObject* owner_;
     Transform* parent_ = nullptr;  // the parent object's, kept in step by ParentChanged

@@ -178,6 +178,7 @@ void PhysicsWorld::AddBody(Rigidbody& b) {
     BodySlot& s = bodies_[static_cast<size_t>(id)];
     s = BodySlot{};
     s.body = &b;
+    s.transform = b.transform();
     s.seq = ++seq_;
     s.position = s.startPosition = b.transform()->position();
     s.rotation = s.startRotation = b.transform()->rotation();
@@ -238,7 +239,7 @@ void PhysicsWorld::Attach(int id, int owner) {
         s.watched = true;
         ++statics_;
     } else {
-        const Transform* bt = bodies_[static_cast<size_t>(owner)].body->transform();
+        const Transform* bt = bodies_[static_cast<size_t>(owner)].transform;
         s.shapedPosition = bt->position();
         s.shapedRotation = bt->rotation();
         BuildChain(id);
@@ -337,7 +338,7 @@ void PhysicsWorld::SetBodyColliderShape(int id, const Shape& shape) {
     s.shape = shape;
     s.bounds = shape.Bounds();
     s.shapeStep = step_;
-    const Transform* bt = bodies_[static_cast<size_t>(s.body)].body->transform();
+    const Transform* bt = bodies_[static_cast<size_t>(s.body)].transform;
     s.shapedPosition = bt->position();
     s.shapedRotation = bt->rotation();
     // The leaf must cover the whole sweep of this step, which starts from the volume as it is now
@@ -461,7 +462,7 @@ void PhysicsWorld::MoveBodies(float dt) {
     for (size_t id = 0; id < bodies_.size(); ++id) {
         BodySlot& b = bodies_[id];
         if (!b.body) continue;
-        Transform* t = b.body->transform();
+        Transform* t = b.transform;
         glm::vec3 p = t->position();
         glm::quat r = t->rotation();
         if (p != b.position || r != b.rotation) {
@@ -482,7 +483,7 @@ void PhysicsWorld::MoveBodies(float dt) {
         BodySlot& b = bodies_[static_cast<size_t>(id)];
         Rigidbody& rb = *b.body;
         if (!rb.isKinematic_) continue;
-        Transform* t = rb.transform();
+        Transform* t = b.transform;
         bool moved = rb.moveRotation_ || rb.movePosition_;
         if (rb.moveRotation_) t->SetRotation(*rb.moveRotation_);
         if (rb.movePosition_) t->SetPosition(*rb.movePosition_);
@@ -505,7 +506,7 @@ bool PhysicsWorld::IsObstacle(const ColliderSlot& s, int bodyId, int layer) cons
 
 void PhysicsWorld::StepDynamic(BodySlot& b, int bodyId, float dt) {
     Rigidbody& rb = *b.body;
-    Transform* t = rb.transform();
+    Transform* t = b.transform;
     glm::vec3 pos = t->position();
     glm::quat rot = t->rotation();
     glm::vec3 v = rb.velocity_;
@@ -617,7 +618,7 @@ void PhysicsWorld::StepDynamic(BodySlot& b, int bodyId, float dt) {
             float ma = rb.mass_, mb = ob->mass_;
             mine = mb / (ma + mb);
             glm::vec3 theirs = -normal * (deepest * (1.0f - mine));
-            Transform* ot = ob->transform();
+            Transform* ot = bodies_[static_cast<size_t>(otherBody)].transform;
             ot->SetPosition(ot->position() + theirs);
             for (int oc : bodies_[static_cast<size_t>(otherBody)].colliders)
                 SetBodyColliderShape(oc, slots_[static_cast<size_t>(oc)].shape.Translated(theirs));
@@ -667,22 +668,22 @@ void PhysicsWorld::GatherObstacles(Solid& so, int bodyId, float reach) {
 }
 
 void PhysicsWorld::FinishBodies() {
-    std::vector<int>& list = bodyColliders_;
+    broken_.clear();
     for (int id : order_) {
         BodySlot& b = bodies_[static_cast<size_t>(id)];
         if (!b.body) continue;
-        Transform* t = b.body->transform();
+        const Transform* t = b.transform;
         glm::vec3 p = t->position();
         glm::quat r = t->rotation();
         bool moved = p != b.startPosition || r != b.startRotation;
         b.position = p;
         b.rotation = r;
-        list = b.colliders;  // a refresh below edits the body's list
-        for (int c : list) {
+        for (int c : b.colliders) {
             ColliderSlot& s = slots_[static_cast<size_t>(c)];
-            ChainState chain = CheckChain(s);
+            // A collider on the body's own object has nothing between them to check.
+            ChainState chain = s.chain.size() == 1 ? ChainState::Same : CheckChain(s);
             if (chain == ChainState::Broken) {
-                Refresh(c);  // re-parented away: maybe another body's now, or static
+                broken_.push_back(c);
                 continue;
             }
             if (!moved && chain == ChainState::Same && !s.forced) continue;
@@ -690,10 +691,13 @@ void PhysicsWorld::FinishBodies() {
             bool placed =
                 chain == ChainState::Same && s.shapeStep == step_ && s.shapedPosition == p && s.shapedRotation == r;
             if (!placed) SetBodyColliderShape(c, s.collider->worldShape());
-            if (s.shape == s.prev && !s.forced) continue;
+            if (!s.forced && s.shape.center == s.prev.center && s.shape == s.prev) continue;
             MarkEvaluate(c);
         }
     }
+    // Re-parented away: maybe another body's now, or static.
+    for (int c : broken_)
+        if (slots_[static_cast<size_t>(c)].collider) Refresh(c);
 }
 
 // --- triggers ------------------------------------------------------------------------------

@@ -102,6 +102,7 @@ private:
     };
     struct BodySlot {
         Rigidbody* body = nullptr;
+        Transform* transform = nullptr;  // its object's, which lives as long as the body
         uint64_t seq = 0;
         glm::vec3 position{0.0f};  // as read back at the end of the last step
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -193,7 +194,7 @@ private:
     std::vector<int> candidates_;
     std::vector<int> looking_;
     std::vector<int> order_;
-    std::vector<int> bodyColliders_;
+    std::vector<int> broken_;
     std::vector<Solid> solids_;
     std::vector<int> obstacles_;
     std::vector<Hit> hits_;

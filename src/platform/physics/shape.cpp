@@ -241,24 +241,6 @@ SweepHit SphereSphereSweep(const Shape& a, const glm::vec3& d, const Shape& b) {
 
 }  // namespace
 
-Shape Shape::Box(const glm::vec3& center, const glm::mat3& axes, const glm::vec3& halfExtents) {
-    Shape s;
-    s.kind = Kind::Box;
-    s.center = center;
-    s.axes = axes;
-    s.halfExtents = halfExtents;
-    return s;
-}
-
-Shape Shape::Sphere(const glm::vec3& center, float radius) {
-    Shape s;
-    s.kind = Kind::Sphere;
-    s.center = center;
-    s.axes = glm::mat3(1.0f);
-    s.radius = radius;
-    return s;
-}
-
 Aabb Shape::Bounds() const {
     glm::vec3 reach;
     if (kind == Kind::Sphere) {

@@ -18,8 +18,20 @@ struct Shape {
     glm::vec3 halfExtents{0.0f};  // box: half sizes along its axes
     float radius = 0.0f;          // sphere
 
-    static Shape Box(const glm::vec3& center, const glm::mat3& axes, const glm::vec3& halfExtents);
-    static Shape Sphere(const glm::vec3& center, float radius);
+    static Shape Box(const glm::vec3& center, const glm::mat3& axes, const glm::vec3& halfExtents) {
+        Shape s;
+        s.center = center;
+        s.axes = axes;
+        s.halfExtents = halfExtents;
+        return s;
+    }
+    static Shape Sphere(const glm::vec3& center, float radius) {
+        Shape s;
+        s.kind = Kind::Sphere;
+        s.center = center;
+        s.radius = radius;
+        return s;
+    }
 
     Aabb Bounds() const;
     Shape Translated(const glm::vec3& d) const;
