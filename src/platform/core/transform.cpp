@@ -119,12 +119,16 @@ glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
 glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
 glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
 
+// A root that moves every step (a car) would work out its matrix and its inverse every time: the
+// pose is applied directly instead.
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
+    if (!parent_) return localPosition_ + localRotation_ * (local * localScale_);
     Update();
     return glm::vec3(world_ * glm::vec4(local, 1.0f));
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
+    if (!parent_) return (glm::conjugate(localRotation_) * (world - localPosition_)) / localScale_;
     return glm::vec3(Inverse() * glm::vec4(world, 1.0f));
 }
 

@@ -206,6 +206,20 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
     bodiesChanged_ = true;
 }
 
+int PhysicsWorld::BodyId(const Rigidbody& body) const {
+    int id = body.slot_;
+    return id >= 0 && static_cast<size_t>(id) < bodies_.size() && bodies_[static_cast<size_t>(id)].body == &body ? id
+                                                                                                                 : -1;
+}
+
+Rigidbody* PhysicsWorld::OwnerOf(const Collider& c) const {
+    int id = c.slot_;
+    if (id < 0 || static_cast<size_t>(id) >= slots_.size()) return c.attachedRigidbody();
+    const ColliderSlot& s = slots_[static_cast<size_t>(id)];
+    if (s.collider != &c || s.pending) return c.attachedRigidbody();
+    return s.body >= 0 ? bodies_[static_cast<size_t>(s.body)].body : nullptr;
+}
+
 int PhysicsWorld::FindOwner(const Collider& c) const {
     for (const GameObject* g = c.gameObject(); g; g = g->parent())
         for (auto& comp : g->components())

@@ -46,6 +46,12 @@ public:
     void AddBody(Rigidbody& b);
     void RemoveBody(Rigidbody& b);
 
+    // The colliders that are the body's own (with pending changes taken in first), in no set order.
+    template <class F>
+    void ForEachBodyCollider(const Rigidbody& body, F&& f);
+    // The body a collider belongs to as the world sees it: no lookups up the hierarchy.
+    Rigidbody* OwnerOf(const Collider& c) const;
+
     void Step(float dt);
     int OverlapSphere(const glm::vec3& center, float radius, std::span<Collider*> results, LayerMask mask,
                       QueryTriggers triggers);
@@ -128,6 +134,7 @@ private:
     static constexpr unsigned kSolidTrees = 1u << kStaticSolid | 1u << kBodySolid;
 
     static uint64_t PairKey(int a, int b);
+    int BodyId(const Rigidbody& body) const;
     int FindOwner(const Collider& c) const;
     void Refresh(int id);
     void Attach(int id, int owner);
@@ -199,5 +206,13 @@ private:
     std::vector<int> obstacles_;
     std::vector<Hit> hits_;
 };
+
+template <class F>
+void PhysicsWorld::ForEachBodyCollider(const Rigidbody& body, F&& f) {
+    if (!stepping_) FlushPending();
+    int id = BodyId(body);
+    if (id < 0) return;
+    for (int c : bodies_[static_cast<size_t>(id)].colliders) f(*slots_[static_cast<size_t>(c)].collider);
+}
 
 }  // namespace cd

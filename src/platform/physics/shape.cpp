@@ -16,19 +16,23 @@ float ProjectedRadius(const Shape& box, const glm::vec3& axis) {
            box.halfExtents.z * std::abs(glm::dot(box.axes[2], axis));
 }
 
-void PushAxis(glm::vec3* out, int& n, const glm::vec3& v) {
-    float l2 = glm::dot(v, v);
-    if (l2 > kAxisEpsilon) out[n++] = v / std::sqrt(l2);
-}
-
-// Face normals of both boxes, then the crosses of their edges: the 15 candidate separating axes.
-int BoxBoxAxes(const Shape& a, const Shape& b, glm::vec3* out) {
+// Face normals of both boxes, then the crosses of their edges: the 15 candidate separating axes,
+// handed to f one at a time (with their place in that order) until f says stop, so a test that
+// finds a separating face early never works out the edge axes. False when f stopped.
+template <class F>
+bool ForEachBoxBoxAxis(const Shape& a, const Shape& b, F&& f) {
     int n = 0;
-    for (int i = 0; i < 3; ++i) out[n++] = a.axes[i];
-    for (int i = 0; i < 3; ++i) out[n++] = b.axes[i];
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) PushAxis(out, n, glm::cross(a.axes[i], b.axes[j]));
-    return n;
+        if (!f(a.axes[i], n++)) return false;
+    for (int i = 0; i < 3; ++i)
+        if (!f(b.axes[i], n++)) return false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            glm::vec3 v = glm::cross(a.axes[i], b.axes[j]);
+            float l2 = glm::dot(v, v);
+            if (l2 > kAxisEpsilon && !f(v / std::sqrt(l2), n++)) return false;
+        }
+    return true;
 }
 
 // Sphere centre in the box's frame.
@@ -48,34 +52,31 @@ float DistanceSquaredToBox(const glm::vec3& local, const glm::vec3& e) {
 }
 
 bool BoxBoxOverlap(const Shape& a, const Shape& b) {
-    glm::vec3 axes[15];
-    int n = BoxBoxAxes(a, b, axes);
     glm::vec3 between = b.center - a.center;
-    for (int i = 0; i < n; ++i)
-        if (std::abs(glm::dot(between, axes[i])) > ProjectedRadius(a, axes[i]) + ProjectedRadius(b, axes[i]))
-            return false;
-    return true;
+    return ForEachBoxBoxAxis(a, b, [&](const glm::vec3& axis, int) {
+        return std::abs(glm::dot(between, axis)) <= ProjectedRadius(a, axis) + ProjectedRadius(b, axis);
+    });
 }
 
 bool BoxBoxPenetrate(const Shape& a, const Shape& b, Penetration& out) {
-    glm::vec3 axes[15];
-    int n = BoxBoxAxes(a, b, axes);
     glm::vec3 between = b.center - a.center;
     float best = std::numeric_limits<float>::max();
     float bestScore = best;
     glm::vec3 bestNormal{0, 1, 0};
-    for (int i = 0; i < n; ++i) {
-        float s = glm::dot(between, axes[i]);
-        float depth = ProjectedRadius(a, axes[i]) + ProjectedRadius(b, axes[i]) - std::abs(s);
+    bool overlap = ForEachBoxBoxAxis(a, b, [&](const glm::vec3& axis, int i) {
+        float s = glm::dot(between, axis);
+        float depth = ProjectedRadius(a, axis) + ProjectedRadius(b, axis) - std::abs(s);
         if (depth < 0) return false;
         // Edge axes win only when clearly shallower: face pushes are steadier for resting bodies.
         float score = i < 6 ? depth : depth * 1.05f + 1e-4f;
         if (score < bestScore) {
             bestScore = score;
             best = depth;
-            bestNormal = s > 0 ? -axes[i] : axes[i];
+            bestNormal = s > 0 ? -axis : axis;
         }
-    }
+        return true;
+    });
+    if (!overlap) return false;
     out.normal = bestNormal;
     out.depth = best;
     return true;
@@ -115,21 +116,15 @@ bool SphereBoxPenetrate(const Shape& sphere, const Shape& box, Penetration& out)
 SweepHit BoxBoxSweep(const Shape& a, const glm::vec3& d, const Shape& b) {
     // The sweep is a segment against the two boxes' Minkowski difference, whose faces are normal to
     // the 15 axes: the times of overlap along each axis, intersected, are exact.
-    glm::vec3 axes[15];
-    int n = BoxBoxAxes(a, b, axes);
     glm::vec3 between = b.center - a.center;
     float enter = -std::numeric_limits<float>::max();
     float leave = std::numeric_limits<float>::max();
     glm::vec3 enterNormal(0.0f);
-    for (int i = 0; i < n; ++i) {
-        const glm::vec3& L = axes[i];
+    bool hit = ForEachBoxBoxAxis(a, b, [&](const glm::vec3& L, int) {
         float reach = ProjectedRadius(a, L) + ProjectedRadius(b, L);
         float s0 = glm::dot(between, L);  // separation along L at the start; shrinks by v per unit time
         float v = glm::dot(d, L);
-        if (std::abs(v) < 1e-12f) {
-            if (std::abs(s0) > reach) return {};
-            continue;
-        }
+        if (std::abs(v) < 1e-12f) return std::abs(s0) <= reach;
         float t1 = (s0 - reach) / v;
         float t2 = (s0 + reach) / v;
         if (t1 > t2) std::swap(t1, t2);
@@ -139,8 +134,9 @@ SweepHit BoxBoxSweep(const Shape& a, const glm::vec3& d, const Shape& b) {
             enterNormal = s > 0 ? -L : L;
         }
         leave = std::min(leave, t2);
-        if (enter > leave || enter > 1.0f || leave < 0.0f) return {};
-    }
+        return !(enter > leave || enter > 1.0f || leave < 0.0f);
+    });
+    if (!hit) return {};
     SweepHit h;
     h.hit = true;
     h.startsInside = enter <= 0.0f;

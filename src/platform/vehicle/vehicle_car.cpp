@@ -11,6 +11,7 @@
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 
 namespace cd {
@@ -71,39 +72,34 @@ void VehicleCar::Stop() {
     }
 }
 
-// Runs every fixed step for every car, so it walks the objects in place rather than collecting
-// lists: no allocation.
+// Runs every fixed step for every car, so it asks the physics layer, which knows the body's own
+// colliders, rather than walking the objects: no allocation, no type lookups.
 bool VehicleCar::FindGround() const {
     Rigidbody* rb = rigidbody();
-    std::optional<float> ground = Physics::groundHeight();
+    PhysicsWorld& world = PhysicsWorld::Get();
+    std::optional<float> ground = world.groundHeight;
     const int layer = gameObject()->layer();
-    bool anySolid = false;
+    bool anySolid = false, found = false;
     std::array<Collider*, 16> hits{};
-    auto touches = [&](const Collider& c) {
-        if (c.isTrigger() || !c.isActiveAndEnabled() || c.attachedRigidbody() != rb) return false;
-        anySolid = true;
-        Shape shape = c.worldShape();
-        float low = shape.Lowest();
-        if (ground && low <= *ground + kGroundReach) return true;
-        glm::vec3 probe(shape.center.x, low - kGroundReach, shape.center.z);
-        int n = Physics::OverlapSphere(probe, kGroundReach * 2.0f, hits, kAllLayers, QueryTriggers::Ignore);
-        for (int i = 0; i < n; ++i) {
-            Collider* other = hits[static_cast<size_t>(i)];
-            if (other->attachedRigidbody() == rb) continue;
-            if (Physics::GetIgnoreLayerCollision(layer, other->gameObject()->layer())) continue;
-            return true;
-        }
-        return false;
-    };
-    auto visit = [&](const GameObject& g, auto& self) -> bool {
-        if (!g.activeInHierarchy()) return false;
-        for (auto& comp : g.components())
-            if (auto* c = dynamic_cast<const Collider*>(comp.get()); c && touches(*c)) return true;
-        for (auto& child : g.children())
-            if (self(*child, self)) return true;
-        return false;
-    };
-    if (visit(*gameObject(), visit)) return true;
+    if (rb) {
+        world.ForEachBodyCollider(*rb, [&](const Collider& c) {
+            if (found || c.isTrigger() || !c.isActiveAndEnabled()) return;
+            anySolid = true;
+            Shape shape = c.worldShape();
+            float low = shape.Lowest();
+            if (ground && low <= *ground + kGroundReach) {
+                found = true;
+                return;
+            }
+            glm::vec3 probe(shape.center.x, low - kGroundReach, shape.center.z);
+            int n = world.OverlapSphere(probe, kGroundReach * 2.0f, hits, kAllLayers, QueryTriggers::Ignore);
+            for (int i = 0; i < n && !found; ++i) {
+                Collider* other = hits[static_cast<size_t>(i)];
+                found = world.OwnerOf(*other) != rb && !world.IgnoresLayers(layer, other->gameObject()->layer());
+            }
+        });
+    }
+    if (found) return true;
     // A car without solid colliders stands on its own position.
     return !anySolid && ground && transform()->position().y <= *ground + kGroundReach;
 }
