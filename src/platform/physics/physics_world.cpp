@@ -220,8 +220,10 @@ Rigidbody* PhysicsWorld::OwnerOf(const Collider& c) const {
     return s.body >= 0 ? bodies_[static_cast<size_t>(s.body)].body : nullptr;
 }
 
-int PhysicsWorld::FindOwner(const Collider& c) const {
-    for (const GameObject* g = c.gameObject(); g; g = g->parent())
+int PhysicsWorld::FindOwner(const Collider& c) const { return FindOwnerFrom(c.gameObject()); }
+
+int PhysicsWorld::FindOwnerFrom(const GameObject* from) const {
+    for (const GameObject* g = from; g; g = g->parent())
         for (auto& comp : g->components())
             if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()))
                 if (rb->slot_ >= 0 && bodies_[static_cast<size_t>(rb->slot_)].body == rb) return rb->slot_;
@@ -348,13 +350,18 @@ void PhysicsWorld::MarkEvaluate(int id) {
 }
 
 void PhysicsWorld::SetBodyColliderShape(int id, const Shape& shape) {
+    const Transform* bt = bodies_[static_cast<size_t>(slots_[static_cast<size_t>(id)].body)].transform;
+    SetBodyColliderShape(id, shape, bt->position(), bt->rotation());
+}
+
+void PhysicsWorld::SetBodyColliderShape(int id, const Shape& shape, const glm::vec3& bodyPosition,
+                                        const glm::quat& bodyRotation) {
     ColliderSlot& s = slots_[static_cast<size_t>(id)];
     s.shape = shape;
     s.bounds = shape.Bounds();
     s.shapeStep = step_;
-    const Transform* bt = bodies_[static_cast<size_t>(s.body)].transform;
-    s.shapedPosition = bt->position();
-    s.shapedRotation = bt->rotation();
+    s.shapedPosition = bodyPosition;
+    s.shapedRotation = bodyRotation;
     // The leaf must cover the whole sweep of this step, which starts from the volume as it is now
     // put back where it was, for the trigger queries of the others and for its own near list.
     glm::vec3 d = shape.center - s.prev.center;
@@ -459,10 +466,14 @@ void PhysicsWorld::SortBodies() {
     bodiesChanged_ = false;
     hierarchyVersion_ = Transform::hierarchyVersion();
     order_.clear();
+    anyCarried_ = false;
     for (size_t id = 0; id < bodies_.size(); ++id) {
         BodySlot& b = bodies_[id];
         if (!b.body) continue;
         b.depth = Depth(b.body->gameObject());
+        const GameObject* above = b.body->gameObject()->parent();
+        b.carried = above && FindOwnerFrom(above) >= 0;
+        anyCarried_ = anyCarried_ || b.carried;
         order_.push_back(static_cast<int>(id));
     }
     std::sort(order_.begin(), order_.end(), [this](int x, int y) {
@@ -472,40 +483,49 @@ void PhysicsWorld::SortBodies() {
     });
 }
 
-void PhysicsWorld::MoveBodies(float dt) {
-    for (size_t id = 0; id < bodies_.size(); ++id) {
-        BodySlot& b = bodies_[id];
-        if (!b.body) continue;
-        Transform* t = b.transform;
-        glm::vec3 p = t->position();
-        glm::quat r = t->rotation();
-        if (p != b.position || r != b.rotation) {
-            // Moved by hand since the last step: a teleport, which sweeps nothing.
-            for (int c : b.colliders) {
-                ColliderSlot& s = slots_[static_cast<size_t>(c)];
-                s.prev = s.collider->worldShape();
-                s.prevBounds = s.prev.Bounds();
-                SetBodyColliderShape(c, s.prev);
-                Force(c);
-            }
+// Moved by hand since the last step: a teleport, which sweeps nothing.
+void PhysicsWorld::TakeTeleport(BodySlot& b) {
+    glm::vec3 p = b.transform->position();
+    glm::quat r = b.transform->rotation();
+    if (p != b.position || r != b.rotation) {
+        for (int c : b.colliders) {
+            ColliderSlot& s = slots_[static_cast<size_t>(c)];
+            s.prev = s.collider->worldShape();
+            s.prevBounds = s.prev.Bounds();
+            SetBodyColliderShape(c, s.prev, p, r);
+            Force(c);
         }
-        b.startPosition = p;
-        b.startRotation = r;
     }
+    b.startPosition = p;
+    b.startRotation = r;
+}
+
+void PhysicsWorld::MoveBodies(float dt) {
     SortBodies();
+    broken_.clear();
+    // A carried body is looked at before any carrier moves it. The others, which no move of
+    // another body can reach, are taken in, moved when kinematic, and finished in one pass.
+    if (anyCarried_)
+        for (int id : order_)
+            if (bodies_[static_cast<size_t>(id)].carried) TakeTeleport(bodies_[static_cast<size_t>(id)]);
     for (int id : order_) {
         BodySlot& b = bodies_[static_cast<size_t>(id)];
+        if (!b.carried) TakeTeleport(b);
         Rigidbody& rb = *b.body;
         if (!rb.isKinematic_) continue;
         Transform* t = b.transform;
-        bool moved = rb.moveRotation_ || rb.movePosition_;
+        bool asked = rb.moveRotation_ || rb.movePosition_;
         if (rb.moveRotation_) t->SetRotation(*rb.moveRotation_);
         if (rb.movePosition_) t->SetPosition(*rb.movePosition_);
         rb.moveRotation_.reset();
         rb.movePosition_.reset();
-        // Dynamic bodies meet its solids where they are now.
-        if (moved)
+        if (!b.carried) {
+            FinishBody(b);
+            b.finished = step_;
+        } else if (asked) {
+            // Dynamic bodies meet its solids where they are now.
             for (int c : b.colliders) SetBodyColliderShape(c, slots_[static_cast<size_t>(c)].collider->worldShape());
+        }
     }
     for (int id : order_) {
         BodySlot& b = bodies_[static_cast<size_t>(id)];
@@ -656,7 +676,7 @@ void PhysicsWorld::StepDynamic(BodySlot& b, int bodyId, float dt) {
     }
     t->SetPosition(pos);
     rb.velocity_ = v;
-    for (auto& so : solids_) SetBodyColliderShape(so.id, so.shape);
+    for (auto& so : solids_) SetBodyColliderShape(so.id, so.shape, t->position(), t->rotation());
 }
 
 void PhysicsWorld::GatherObstacles(Solid& so, int bodyId, float reach) {
@@ -682,36 +702,39 @@ void PhysicsWorld::GatherObstacles(Solid& so, int bodyId, float reach) {
 }
 
 void PhysicsWorld::FinishBodies() {
-    broken_.clear();
     for (int id : order_) {
         BodySlot& b = bodies_[static_cast<size_t>(id)];
-        if (!b.body) continue;
-        const Transform* t = b.transform;
-        glm::vec3 p = t->position();
-        glm::quat r = t->rotation();
-        bool moved = p != b.startPosition || r != b.startRotation;
-        b.position = p;
-        b.rotation = r;
-        for (int c : b.colliders) {
-            ColliderSlot& s = slots_[static_cast<size_t>(c)];
-            // A collider on the body's own object has nothing between them to check.
-            ChainState chain = s.chain.size() == 1 ? ChainState::Same : CheckChain(s);
-            if (chain == ChainState::Broken) {
-                broken_.push_back(c);
-                continue;
-            }
-            if (!moved && chain == ChainState::Same && !s.forced) continue;
-            // The move already put most volumes (and their leaves) where the body is now.
-            bool placed =
-                chain == ChainState::Same && s.shapeStep == step_ && s.shapedPosition == p && s.shapedRotation == r;
-            if (!placed) SetBodyColliderShape(c, s.collider->worldShape());
-            if (!s.forced && s.shape.center == s.prev.center && s.shape == s.prev) continue;
-            MarkEvaluate(c);
-        }
+        if (b.body && b.finished != step_) FinishBody(b);
     }
     // Re-parented away: maybe another body's now, or static.
     for (int c : broken_)
         if (slots_[static_cast<size_t>(c)].collider) Refresh(c);
+}
+
+// Where the step left the body: its volumes that moved are looked at for triggers.
+void PhysicsWorld::FinishBody(BodySlot& b) {
+    const Transform* t = b.transform;
+    glm::vec3 p = t->position();
+    glm::quat r = t->rotation();
+    bool moved = p != b.startPosition || r != b.startRotation;
+    b.position = p;
+    b.rotation = r;
+    for (int c : b.colliders) {
+        ColliderSlot& s = slots_[static_cast<size_t>(c)];
+        // A collider on the body's own object has nothing between them to check.
+        ChainState chain = s.chain.size() == 1 ? ChainState::Same : CheckChain(s);
+        if (chain == ChainState::Broken) {
+            broken_.push_back(c);
+            continue;
+        }
+        if (!moved && chain == ChainState::Same && !s.forced) continue;
+        // The move may already have put the volume (and its leaf) where the body is now.
+        bool placed =
+            chain == ChainState::Same && s.shapeStep == step_ && s.shapedPosition == p && s.shapedRotation == r;
+        if (!placed) SetBodyColliderShape(c, s.collider->worldShape(), p, r);
+        if (!s.forced && s.shape.center == s.prev.center && s.shape == s.prev) continue;
+        MarkEvaluate(c);
+    }
 }
 
 // --- triggers ------------------------------------------------------------------------------

@@ -115,6 +115,8 @@ private:
         glm::vec3 startPosition{0.0f};
         glm::quat startRotation{1.0f, 0.0f, 0.0f, 0.0f};
         int depth = 0;
+        bool carried = false;   // another body is among its parents
+        uint64_t finished = 0;  // the step that finished it early
         std::vector<int> colliders;
     };
     struct Contact {
@@ -136,6 +138,7 @@ private:
     static uint64_t PairKey(int a, int b);
     int BodyId(const Rigidbody& body) const;
     int FindOwner(const Collider& c) const;
+    int FindOwnerFrom(const GameObject* g) const;
     void Refresh(int id);
     void Attach(int id, int owner);
     void Detach(int id);
@@ -146,6 +149,8 @@ private:
     void Force(int id);
     void MarkEvaluate(int id);
     void SetBodyColliderShape(int id, const Shape& shape);
+    // The same, with the body's pose the shape was made for.
+    void SetBodyColliderShape(int id, const Shape& shape, const glm::vec3& bodyPosition, const glm::quat& bodyRotation);
     void LinkNear(int id);
     void UnlinkNear(int id);
     void SortBodies();
@@ -155,6 +160,8 @@ private:
     void GatherObstacles(Solid& so, int bodyId, float reach);
     bool IsObstacle(const ColliderSlot& s, int bodyId, int layer) const;
     void FinishBodies();
+    void FinishBody(BodySlot& b);
+    void TakeTeleport(BodySlot& b);
     void FindTriggerEvents();
     void EvaluatePair(int a, int b);
     bool Eligible(const ColliderSlot& a, const ColliderSlot& b) const;
@@ -187,6 +194,7 @@ private:
     uint64_t step_ = 0;
     uint64_t mark_ = 0;
     bool bodiesChanged_ = true;  // order_ is to be sorted again
+    bool anyCarried_ = false;
     uint64_t hierarchyVersion_ = 0;
     bool stepping_ = false;
     bool dispatching_ = false;
