@@ -237,18 +237,6 @@ SweepHit SphereSphereSweep(const Shape& a, const glm::vec3& d, const Shape& b) {
 
 }  // namespace
 
-Aabb Shape::Bounds() const {
-    glm::vec3 reach;
-    if (kind == Kind::Sphere) {
-        reach = glm::vec3(radius);
-    } else {
-        for (int i = 0; i < 3; ++i)
-            reach[i] = std::abs(axes[0][i]) * halfExtents.x + std::abs(axes[1][i]) * halfExtents.y +
-                       std::abs(axes[2][i]) * halfExtents.z;
-    }
-    return {center - reach, center + reach};
-}
-
 Shape Shape::Translated(const glm::vec3& d) const {
     Shape s = *this;
     s.center += d;

@@ -33,7 +33,13 @@ struct Shape {
         return s;
     }
 
-    Aabb Bounds() const;
+    Aabb Bounds() const {
+        // Inline: every moved volume asks for it every step.
+        glm::vec3 reach = kind == Kind::Sphere ? glm::vec3(radius)
+                                               : glm::abs(axes[0]) * halfExtents.x + glm::abs(axes[1]) * halfExtents.y +
+                                                     glm::abs(axes[2]) * halfExtents.z;
+        return {center - reach, center + reach};
+    }
     Shape Translated(const glm::vec3& d) const;
     // The lowest height the volume reaches (the ground plane's test).
     float Lowest() const;
