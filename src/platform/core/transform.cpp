@@ -53,6 +53,7 @@ void Transform::ParentChanged() {
 void Transform::Changed() {
     // A watcher hears of every change made here, stale cache or not: it may have read the last
     // report already. Below, a stale cache means a report is still unread.
+    ++version_;
     if (watchers_ && watchHandler_) watchHandler_(*this);
     if (!stale_) Invalidate();
 }
@@ -62,6 +63,7 @@ void Transform::Invalidate() {
     for (auto& child : owner_->children_) {
         Transform& t = child->transform_;
         if (t.stale_) continue;
+        ++t.version_;
         if (t.watchers_ && watchHandler_) watchHandler_(t);
         t.Invalidate();
     }

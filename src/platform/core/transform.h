@@ -95,6 +95,11 @@ public:
     void ParentChanged();
     // Counts every change of parent anywhere, for those who keep an order by depth.
     static uint64_t hierarchyVersion() { return hierarchyVersion_; }
+    // Changes whenever the world pose may have changed, through this transform, a parent or a new
+    // parent, provided the world pose was read since the last change (a change stops walking down
+    // where it meets a transform not read since). A reader that always reads the pose after it
+    // looked at the version, as the physics layer does, sees every change.
+    uint32_t version() const { return version_; }
 
 private:
     // A local value or the parent changed.
@@ -129,6 +134,7 @@ private:
     mutable bool stale_ = true;
     mutable bool inverseStale_ = true;
     uint16_t watchers_ = 0;
+    uint32_t version_ = 0;
     static inline WatchHandler watchHandler_ = nullptr;
     static inline uint64_t hierarchyVersion_ = 0;
 };

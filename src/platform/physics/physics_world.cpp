@@ -180,8 +180,9 @@ void PhysicsWorld::AddBody(Rigidbody& b) {
     s.body = &b;
     s.transform = b.transform();
     s.seq = ++seq_;
-    s.position = s.startPosition = b.transform()->position();
-    s.rotation = s.startRotation = b.transform()->rotation();
+    s.position = s.transform->position();
+    s.rotation = s.transform->rotation();
+    s.seenVersion = s.transform->version();
     b.slot_ = id;
     bodiesChanged_ = true;
     // Colliders below it that were static (or another body's) may be its own now.
@@ -485,8 +486,10 @@ void PhysicsWorld::SortBodies() {
 
 // Moved by hand since the last step: a teleport, which sweeps nothing.
 void PhysicsWorld::TakeTeleport(BodySlot& b) {
+    if (b.transform->version() == b.seenVersion) return;  // untouched since the step left it
     glm::vec3 p = b.transform->position();
     glm::quat r = b.transform->rotation();
+    b.seenVersion = b.transform->version();
     if (p != b.position || r != b.rotation) {
         for (int c : b.colliders) {
             ColliderSlot& s = slots_[static_cast<size_t>(c)];
@@ -496,8 +499,8 @@ void PhysicsWorld::TakeTeleport(BodySlot& b) {
             Force(c);
         }
     }
-    b.startPosition = p;
-    b.startRotation = r;
+    b.position = p;
+    b.rotation = r;
 }
 
 void PhysicsWorld::MoveBodies(float dt) {
@@ -716,9 +719,10 @@ void PhysicsWorld::FinishBody(BodySlot& b) {
     const Transform* t = b.transform;
     glm::vec3 p = t->position();
     glm::quat r = t->rotation();
-    bool moved = p != b.startPosition || r != b.startRotation;
+    bool moved = p != b.position || r != b.rotation;
     b.position = p;
     b.rotation = r;
+    b.seenVersion = t->version();
     for (int c : b.colliders) {
         ColliderSlot& s = slots_[static_cast<size_t>(c)];
         // A collider on the body's own object has nothing between them to check.

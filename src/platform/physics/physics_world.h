@@ -110,10 +110,11 @@ private:
         Rigidbody* body = nullptr;
         Transform* transform = nullptr;  // its object's, which lives as long as the body
         uint64_t seq = 0;
-        glm::vec3 position{0.0f};  // as read back at the end of the last step
+        // As the last step left it (taken in at the start of a step when moved by hand since), and
+        // the transform's version then.
+        glm::vec3 position{0.0f};
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-        glm::vec3 startPosition{0.0f};
-        glm::quat startRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        uint32_t seenVersion = 0;
         int depth = 0;
         bool carried = false;   // another body is among its parents
         uint64_t finished = 0;  // the step that finished it early

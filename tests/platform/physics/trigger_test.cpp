@@ -88,20 +88,24 @@ TEST_F(TriggerTest, AFastBodyIsSweptThroughThinTriggersBetweenTwoSteps) {
 }
 
 TEST_F(TriggerTest, ATeleportIsNotASweepButAMoveIs) {
-    enum class How { SetPosition, WriteTransform, MovePosition };
-    for (How how : {How::SetPosition, How::WriteTransform, How::MovePosition}) {
+    // Moving the object a body is on, or giving it a new parent, writes the transform too.
+    enum class How { SetPosition, WriteTransform, MoveHolder, NewParent, MovePosition };
+    for (How how : {How::SetPosition, How::WriteTransform, How::MoveHolder, How::NewParent, How::MovePosition}) {
         Engine engine(OneStepPerFrame());
         TriggerLog().clear();
         GameObject* gate = Place("Gate", {0, 1, 0});
         AddBox(gate, {10, 10, 0.1f}, true);
         AddProbe(gate, "gate");
-        GameObject* car = Place("Car", {0, 1, -3});
+        GameObject* holder = Place("Holder", {0, 0, 0});
+        GameObject* car = Place("Car", {0, 1, -3}, how == How::MoveHolder ? holder : nullptr);
         AddBall(car, 0.2f);
         Rigidbody* rb = AddBody(car, true);
         engine.Step();
         glm::vec3 past(0, 1, 3);
         if (how == How::SetPosition) rb->SetPosition(past);
         if (how == How::WriteTransform) car->transform()->SetPosition(past);
+        if (how == How::MoveHolder) holder->transform()->SetPosition({0, 0, 6});
+        if (how == How::NewParent) car->SetParent(Place("Other", {0, 0, 6}), false);
         if (how == How::MovePosition) rb->MovePosition(past);
         engine.Step();
         EXPECT_EQ(car->transform()->position(), past);
