@@ -30,11 +30,8 @@ void BoxCollider::SetSize(const glm::vec3& size) {
     Changed();
 }
 
-Shape BoxCollider::worldShape() const {
-    glm::mat3 axes;
-    glm::vec3 scale;
-    glm::vec3 c = WorldFrame(axes, scale);
-    return Shape::Box(c, axes, size_ * scale * 0.5f);
+Shape BoxCollider::MakeShape(const glm::vec3& center, const glm::mat3& axes, const glm::vec3& scale) const {
+    return Shape::Box(center, axes, size_ * scale * 0.5f);
 }
 
 void BoxCollider::CheckRead() const {

@@ -17,14 +17,15 @@ public:
     // Throws std::invalid_argument for a negative or non-finite size.
     void SetSize(const glm::vec3& size);
 
-    Shape worldShape() const override;
-
     template <class V>
     void Reflect(V& v) {
         ReflectCollider(v);
         v("size", size_);
         if constexpr (std::is_same_v<V, JsonReader>) CheckRead();
     }
+
+protected:
+    Shape MakeShape(const glm::vec3& center, const glm::mat3& axes, const glm::vec3& scale) const override;
 
 private:
     void CheckRead() const;

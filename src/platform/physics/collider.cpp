@@ -40,32 +40,31 @@ void Collider::OnDisable() {
 }
 
 void Collider::Changed() {
-    frameKept_ = false;
+    shapeKept_ = false;
     if (slot_ < 0) return;
     if (PhysicsWorld* w = PhysicsWorld::Find()) w->ColliderChanged(*this);
 }
 
-glm::vec3 Collider::WorldFrame(glm::mat3& axes, glm::vec3& scale) const {
+Shape Collider::worldShape() const {
     const Transform* tr = transform();
     if (!tr->parent()) {
-        // Most bodies are roots: their local pose is the world pose, no matrices needed. Most
-        // moves leave the rotation and scale alone, so the axes and the centre's offset are kept.
+        // Most bodies are roots: their local pose is the world pose, no matrices needed.
         const glm::quat& q = tr->localRotation();
         const glm::vec3& s = tr->localScale();
-        if (!frameKept_ || q != keptRotation_ || s != keptScale_) {
+        if (!shapeKept_ || q != keptRotation_ || s != keptScale_) {
             keptRotation_ = q;
             keptScale_ = s;
-            keptAxes_ = glm::mat3_cast(q);
             keptOffset_ = q * (center_ * s);
-            frameKept_ = true;
+            keptShape_ = MakeShape(glm::vec3(0.0f), glm::mat3_cast(q), glm::abs(s));
+            shapeKept_ = true;
         }
-        axes = keptAxes_;
-        scale = glm::abs(s);
-        return tr->localPosition() + keptOffset_;
+        Shape shape = keptShape_;
+        shape.center = tr->localPosition() + keptOffset_;
+        return shape;
     }
     glm::mat4 m = tr->localToWorld();
     glm::vec3 c0(m[0]), c1(m[1]), c2(m[2]);
-    scale = {glm::length(c0), glm::length(c1), glm::length(c2)};
+    glm::vec3 scale = {glm::length(c0), glm::length(c1), glm::length(c2)};
     // Unit axes even under zero or uneven scale: the box keeps its orientation.
     constexpr float kTiny = 1e-12f;
     glm::vec3 x = scale.x > kTiny ? c0 / scale.x : glm::vec3(1, 0, 0);
@@ -76,8 +75,7 @@ glm::vec3 Collider::WorldFrame(glm::mat3& axes, glm::vec3& scale) const {
     } else {
         y = glm::normalize(glm::cross(x, std::abs(x.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0)));
     }
-    axes = glm::mat3(x, y, glm::cross(x, y));
-    return glm::vec3(m * glm::vec4(center_, 1.0f));
+    return MakeShape(glm::vec3(m * glm::vec4(center_, 1.0f)), glm::mat3(x, y, glm::cross(x, y)), scale);
 }
 
 }  // namespace cd

@@ -30,7 +30,7 @@ public:
     // The nearest enabled rigid body on this object or a parent, or null for a static collider.
     Rigidbody* attachedRigidbody() const;
     // The volume in world space, worked out from the transform as it is now.
-    virtual Shape worldShape() const = 0;
+    Shape worldShape() const;
     Aabb bounds() const { return worldShape().Bounds(); }
 
     void OnEnable() override;
@@ -44,8 +44,8 @@ protected:
     }
     // Tells the physics layer that the volume changed, so the next step looks at it again.
     void Changed();
-    // The world position of the centre, the unit axes of the object and its scale along them.
-    glm::vec3 WorldFrame(glm::mat3& axes, glm::vec3& scale) const;
+    // The volume with its centre at `center`, along the object's unit axes, sized by its scale.
+    virtual Shape MakeShape(const glm::vec3& center, const glm::mat3& axes, const glm::vec3& scale) const = 0;
 
 private:
     friend class PhysicsWorld;
@@ -53,12 +53,13 @@ private:
     bool isTrigger_ = false;
     glm::vec3 center_{0.0f};
     int slot_ = -1;  // the physics world's slot while registered
-    // The frame of a root object as last worked out, for the rotation and scale it was made from.
-    mutable bool frameKept_ = false;
+    // The volume on a root object as last worked out, for the rotation and scale it was made
+    // from: most moves leave those alone, and then only the centre moves.
+    mutable bool shapeKept_ = false;
     mutable glm::quat keptRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::vec3 keptScale_{1.0f};
-    mutable glm::mat3 keptAxes_{1.0f};
     mutable glm::vec3 keptOffset_{0.0f};
+    mutable Shape keptShape_;
 };
 
 }  // namespace cd

@@ -506,6 +506,7 @@ void PhysicsWorld::TakeTeleport(BodySlot& b) {
 void PhysicsWorld::MoveBodies(float dt) {
     SortBodies();
     broken_.clear();
+    unfinished_.clear();
     // A carried body is looked at before any carrier moves it. The others, which no move of
     // another body can reach, are taken in, moved when kinematic, and finished in one pass.
     if (anyCarried_)
@@ -515,6 +516,7 @@ void PhysicsWorld::MoveBodies(float dt) {
         BodySlot& b = bodies_[static_cast<size_t>(id)];
         if (!b.carried) TakeTeleport(b);
         Rigidbody& rb = *b.body;
+        if (!rb.isKinematic_ || b.carried) unfinished_.push_back(id);
         if (!rb.isKinematic_) continue;
         Transform* t = b.transform;
         bool asked = rb.moveRotation_ || rb.movePosition_;
@@ -524,13 +526,12 @@ void PhysicsWorld::MoveBodies(float dt) {
         rb.movePosition_.reset();
         if (!b.carried) {
             FinishBody(b);
-            b.finished = step_;
         } else if (asked) {
             // Dynamic bodies meet its solids where they are now.
             for (int c : b.colliders) SetBodyColliderShape(c, slots_[static_cast<size_t>(c)].collider->worldShape());
         }
     }
-    for (int id : order_) {
+    for (int id : unfinished_) {
         BodySlot& b = bodies_[static_cast<size_t>(id)];
         if (!b.body->isKinematic_) StepDynamic(b, id, dt);
     }
@@ -705,9 +706,9 @@ void PhysicsWorld::GatherObstacles(Solid& so, int bodyId, float reach) {
 }
 
 void PhysicsWorld::FinishBodies() {
-    for (int id : order_) {
+    for (int id : unfinished_) {
         BodySlot& b = bodies_[static_cast<size_t>(id)];
-        if (b.body && b.finished != step_) FinishBody(b);
+        if (b.body) FinishBody(b);
     }
     // Re-parented away: maybe another body's now, or static.
     for (int c : broken_)
@@ -749,11 +750,18 @@ void PhysicsWorld::FindTriggerEvents() {
         if (s.collider && s.forced) MarkEvaluate(id);
     }
     forced_.clear();
-    // Only what has anything near can meet anything; those look in registration order.
+    // Only what has anything near can meet anything; those look in registration order, and the
+    // rest are done with at once.
     looking_.clear();
     for (int a : evaluate_) {
-        const ColliderSlot& s = slots_[static_cast<size_t>(a)];
-        if (!s.near.empty() || !s.contacts.empty()) looking_.push_back(a);
+        ColliderSlot& s = slots_[static_cast<size_t>(a)];
+        if (!s.near.empty() || !s.contacts.empty()) {
+            looking_.push_back(a);
+        } else {
+            s.prev = s.shape;
+            s.prevBounds = s.bounds;
+            s.forced = false;
+        }
     }
     std::sort(looking_.begin(), looking_.end(),
               [this](int x, int y) { return slots_[static_cast<size_t>(x)].seq < slots_[static_cast<size_t>(y)].seq; });
@@ -784,7 +792,7 @@ void PhysicsWorld::FindTriggerEvents() {
         }
     }
     stats_.evaluated = evaluate_.size();
-    for (int a : evaluate_) {
+    for (int a : looking_) {
         ColliderSlot& s = slots_[static_cast<size_t>(a)];
         s.prev = s.shape;
         s.prevBounds = s.bounds;

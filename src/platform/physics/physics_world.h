@@ -116,8 +116,7 @@ private:
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
         uint32_t seenVersion = 0;
         int depth = 0;
-        bool carried = false;   // another body is among its parents
-        uint64_t finished = 0;  // the step that finished it early
+        bool carried = false;  // another body is among its parents
         std::vector<int> colliders;
     };
     struct Contact {
@@ -211,6 +210,7 @@ private:
     std::vector<int> looking_;
     std::vector<int> order_;
     std::vector<int> broken_;
+    std::vector<int> unfinished_;  // bodies the move pass could not finish
     std::vector<Solid> solids_;
     std::vector<int> obstacles_;
     std::vector<Hit> hits_;

@@ -24,11 +24,8 @@ void SphereCollider::SetRadius(float radius) {
     Changed();
 }
 
-Shape SphereCollider::worldShape() const {
-    glm::mat3 axes;
-    glm::vec3 scale;
-    glm::vec3 c = WorldFrame(axes, scale);
-    return Shape::Sphere(c, radius_ * std::max({scale.x, scale.y, scale.z}));
+Shape SphereCollider::MakeShape(const glm::vec3& center, const glm::mat3&, const glm::vec3& scale) const {
+    return Shape::Sphere(center, radius_ * std::max({scale.x, scale.y, scale.z}));
 }
 
 void SphereCollider::CheckRead() const {
