@@ -347,7 +347,17 @@ void PhysicsWorld::MarkEvaluate(int id) {
     if (s.evalStep == step_) return;
     s.evalStep = step_;
     s.disp = s.shape.center - s.prev.center;
-    evaluate_.push_back(id);
+    ++stats_.evaluated;
+    // Only what has anything near can meet anything. A leaf put back later in the step may
+    // bring something near: LinkNear looks again then.
+    if (!s.near.empty() || !s.contacts.empty()) Look(id);
+}
+
+void PhysicsWorld::Look(int id) {
+    ColliderSlot& s = slots_[static_cast<size_t>(id)];
+    if (s.lookStep == step_) return;
+    s.lookStep = step_;
+    looking_.push_back(id);
 }
 
 void PhysicsWorld::SetBodyColliderShape(int id, const Shape& shape) {
@@ -358,9 +368,14 @@ void PhysicsWorld::SetBodyColliderShape(int id, const Shape& shape) {
 void PhysicsWorld::SetBodyColliderShape(int id, const Shape& shape, const glm::vec3& bodyPosition,
                                         const glm::quat& bodyRotation) {
     ColliderSlot& s = slots_[static_cast<size_t>(id)];
+    if (s.shapeStep != step_) {
+        // The first move of this step: what it had is where the last step left it.
+        s.prev = s.shape;
+        s.prevBounds = s.bounds;
+        s.shapeStep = step_;
+    }
     s.shape = shape;
     s.bounds = shape.Bounds();
-    s.shapeStep = step_;
     s.shapedPosition = bodyPosition;
     s.shapedRotation = bodyRotation;
     // The leaf must cover the whole sweep of this step, which starts from the volume as it is now
@@ -392,6 +407,7 @@ void PhysicsWorld::LinkNear(int id) {
             if (s.body >= 0 && other.body == s.body) return;  // a body's own colliders never meet
             (s.*list).push_back(o);
             (other.*list).push_back(id);
+            if (stepping_ && other.evalStep == step_) Look(o);
         };
     };
     QueryTrees(TriggerQueryTrees(s), leaf, link(&ColliderSlot::near));
@@ -399,6 +415,7 @@ void PhysicsWorld::LinkNear(int id) {
         QueryTrees(1u << kBodySolid, leaf, link(&ColliderSlot::nearSolids));
     else if (s.tree == kBodySolid)
         QueryTrees(kSolidTrees, leaf, link(&ColliderSlot::nearSolids));
+    if (stepping_ && s.evalStep == step_ && !s.near.empty()) Look(id);
 }
 
 void PhysicsWorld::UnlinkNear(int id) {
@@ -441,6 +458,8 @@ void PhysicsWorld::Step(float dt) {
     stats_.pairTests = 0;
     stats_.events = 0;
     stats_.leavesMoved = 0;
+    stats_.evaluated = 0;
+    looking_.clear();
     try {
         stats_.staticsReindexed = staticsMoved_;
         staticsMoved_ = 0;
@@ -493,9 +512,9 @@ void PhysicsWorld::TakeTeleport(BodySlot& b) {
     if (p != b.position || r != b.rotation) {
         for (int c : b.colliders) {
             ColliderSlot& s = slots_[static_cast<size_t>(c)];
-            s.prev = s.collider->worldShape();
-            s.prevBounds = s.prev.Bounds();
-            SetBodyColliderShape(c, s.prev, p, r);
+            SetBodyColliderShape(c, s.collider->worldShape(), p, r);
+            s.prev = s.shape;
+            s.prevBounds = s.bounds;
             Force(c);
         }
     }
@@ -747,22 +766,13 @@ void PhysicsWorld::FinishBody(BodySlot& b) {
 void PhysicsWorld::FindTriggerEvents() {
     for (int id : forced_) {
         ColliderSlot& s = slots_[static_cast<size_t>(id)];
-        if (s.collider && s.forced) MarkEvaluate(id);
-    }
-    forced_.clear();
-    // Only what has anything near can meet anything; those look in registration order, and the
-    // rest are done with at once.
-    looking_.clear();
-    for (int a : evaluate_) {
-        ColliderSlot& s = slots_[static_cast<size_t>(a)];
-        if (!s.near.empty() || !s.contacts.empty()) {
-            looking_.push_back(a);
-        } else {
-            s.prev = s.shape;
-            s.prevBounds = s.bounds;
+        if (s.collider && s.forced) {
+            MarkEvaluate(id);
             s.forced = false;
         }
     }
+    forced_.clear();
+    // What can meet anything looks in registration order.
     std::sort(looking_.begin(), looking_.end(),
               [this](int x, int y) { return slots_[static_cast<size_t>(x)].seq < slots_[static_cast<size_t>(y)].seq; });
     for (int a : looking_) {
@@ -791,14 +801,7 @@ void PhysicsWorld::FindTriggerEvents() {
             EvaluatePair(a, b);
         }
     }
-    stats_.evaluated = evaluate_.size();
-    for (int a : looking_) {
-        ColliderSlot& s = slots_[static_cast<size_t>(a)];
-        s.prev = s.shape;
-        s.prevBounds = s.bounds;
-        s.forced = false;
-    }
-    evaluate_.clear();
+    looking_.clear();
 }
 
 bool PhysicsWorld::Eligible(const ColliderSlot& a, const ColliderSlot& b) const {

@@ -86,6 +86,7 @@ private:
         glm::quat shapedRotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 disp{0.0f};  // swept displacement in evalStep
         uint64_t evalStep = 0;
+        uint64_t lookStep = 0;  // the step that listed it in looking_
         uint64_t mark = 0;
         bool pending = false;  // owner and shape to be worked out again
         bool forced = false;   // look at it in the next step even if it did not move
@@ -148,6 +149,7 @@ private:
     void StaticMoved(Transform& t);
     void Force(int id);
     void MarkEvaluate(int id);
+    void Look(int id);
     void SetBodyColliderShape(int id, const Shape& shape);
     // The same, with the body's pose the shape was made for.
     void SetBodyColliderShape(int id, const Shape& shape, const glm::vec3& bodyPosition, const glm::quat& bodyRotation);
@@ -184,7 +186,6 @@ private:
     size_t staticsMoved_ = 0;  // since the last step
     std::vector<int> pending_;
     std::vector<int> forced_;
-    std::vector<int> evaluate_;
     std::array<AabbTree, kTreeCount> trees_;
     std::array<size_t, kTreeCount> insertsSinceRebuild_{};
     std::unordered_map<uint64_t, Contact> contacts_;
