@@ -193,7 +193,8 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
     int id = b.slot_;
     b.slot_ = -1;
     if (id < 0 || static_cast<size_t>(id) >= bodies_.size() || bodies_[static_cast<size_t>(id)].body != &b) return;
-    std::vector<int> list = bodies_[static_cast<size_t>(id)].colliders;
+    const IdList& own = bodies_[static_cast<size_t>(id)].colliders;
+    std::vector<int> list(own.begin(), own.end());
     for (int c : list) {
         Detach(c);
         ColliderSlot& s = slots_[static_cast<size_t>(c)];
@@ -278,7 +279,7 @@ void PhysicsWorld::Detach(int id) {
         --statics_;
     }
     if (s.body >= 0) {
-        std::erase(bodies_[static_cast<size_t>(s.body)].colliders, id);
+        bodies_[static_cast<size_t>(s.body)].colliders.erase(id);
         s.body = -1;
     }
     s.chain.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -107,6 +108,38 @@ private:
         Shape shape;
         size_t first = 0, count = 0;
     };
+    // A body's collider ids. Most bodies have one or two, kept inline so that a walk over the bodies
+    // reads no other memory; beyond that they all move to the heap.
+    class IdList {
+    public:
+        const int* begin() const { return heap_.empty() ? inline_.data() : heap_.data(); }
+        const int* end() const { return begin() + size_; }
+        size_t size() const { return size_; }
+        void push_back(int id) {
+            if (heap_.empty() && size_ < inline_.size()) {
+                inline_[size_++] = id;
+                return;
+            }
+            if (heap_.empty()) heap_.assign(inline_.begin(), inline_.begin() + static_cast<long>(size_));
+            heap_.push_back(id);
+            ++size_;
+        }
+        // Keeps the order of the rest.
+        void erase(int id) {
+            if (!heap_.empty()) {
+                std::erase(heap_, id);
+                size_ = heap_.size();
+                return;
+            }
+            auto last = inline_.begin() + static_cast<long>(size_);
+            if (std::remove(inline_.begin(), last, id) != last) --size_;
+        }
+
+    private:
+        std::array<int, 2> inline_{};
+        std::vector<int> heap_;
+        size_t size_ = 0;
+    };
     struct BodySlot {
         Rigidbody* body = nullptr;
         Transform* transform = nullptr;  // its object's, which lives as long as the body
@@ -118,7 +151,7 @@ private:
         uint32_t seenVersion = 0;
         int depth = 0;
         bool carried = false;  // another body is among its parents
-        std::vector<int> colliders;
+        IdList colliders;
     };
     struct Contact {
         bool delivered = false;  // the enter went out, so a leave is owed
