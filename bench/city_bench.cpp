@@ -210,6 +210,7 @@ void BM_CityFrame(benchmark::State& state) {
     state.counters["city_m"] = city.side;
     state.counters["pickup_frame_us"] = pickupFrames ? pickupSeconds / pickupFrames * 1e6 : 0.0;
     state.counters["other_frame_us"] = otherFrames > 0 ? otherSeconds / otherFrames * 1e6 : 0.0;
+    Preferences::Use(nullptr);  // done with the file before its folder goes
 }
 BENCHMARK(BM_CityFrame)
     ->Arg(1)
