@@ -26,9 +26,11 @@ class Transform;
 // The physics of one application run, behind Physics, Collider and Rigidbody. Colliders and bodies
 // register while enabled. Four trees index them: static and body colliders apart (body leaves are
 // fat, static ones tight and rebuilt top-down after a bulk load), and triggers apart from solids,
-// since a solid mover only looks for triggers and a falling body only for solids. The transforms
-// of static colliders are watched: a static collider is looked at again only when its transform
-// reports a change.
+// since a solid mover only looks for triggers and a falling body only for solids. Every collider
+// keeps the colliders whose leaves overlap its own (near lists), changed only when a leaf is put
+// back into its tree: a moved collider reads its list instead of searching the trees. The
+// transforms of static colliders are watched: a static collider is looked at again only when its
+// transform reports a change.
 class PhysicsWorld {
 public:
     // The world of the running engine, made (and hooked into its fixed step) on first use.
