@@ -120,21 +120,22 @@ private:
         Changed();
     }
 
+    // What most reads and every change touch comes first, in one cache line.
     GameObject* owner_;
     Transform* parent_ = nullptr;  // the parent object's, kept in step by ParentChanged
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
+    uint32_t version_ = 0;
+    uint16_t watchers_ = 0;
     // The world values as of the last read. A transform whose cache is stale has stale caches
     // all the way down its subtree, so a change stops walking where it meets one.
+    mutable bool stale_ = true;
+    mutable bool inverseStale_ = true;
     mutable glm::mat4 world_{1.0f};
     mutable glm::mat4 worldInverse_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::vec3 worldScale_{1.0f};
-    mutable bool stale_ = true;
-    mutable bool inverseStale_ = true;
-    uint16_t watchers_ = 0;
-    uint32_t version_ = 0;
     static inline WatchHandler watchHandler_ = nullptr;
     static inline uint64_t hierarchyVersion_ = 0;
 };

@@ -246,10 +246,12 @@ void PhysicsWorld::Attach(int id, int owner) {
     s.body = owner;
     s.shape = s.prev = s.collider->worldShape();
     s.bounds = s.prevBounds = s.shape.Bounds();
+    s.offsetKept = false;
     s.shapeStep = step_;
     bool trigger = s.collider->isTrigger();
     s.tree = owner < 0 ? (trigger ? kStaticTrigger : kStaticSolid) : (trigger ? kBodyTrigger : kBodySolid);
-    s.proxy = trees_[static_cast<size_t>(s.tree)].Insert(owner < 0 ? s.bounds : s.bounds.Expanded(kFatMargin), id);
+    s.leaf = owner < 0 ? s.bounds : s.bounds.Expanded(kFatMargin);
+    s.proxy = trees_[static_cast<size_t>(s.tree)].Insert(s.leaf, id);
     ++insertsSinceRebuild_[static_cast<size_t>(s.tree)];
     LinkNear(id);
     if (owner < 0) {
@@ -361,6 +363,25 @@ void PhysicsWorld::Look(int id) {
     looking_.push_back(id);
 }
 
+// For a collider on a root body's own object whose rotation and scale are those its volume was last
+// worked out for, only the centre moves: the collider itself is not read. The centre's offset is
+// worked out as the collider does, so the volume is the same to the bit.
+Shape PhysicsWorld::BodyColliderShape(ColliderSlot& s, const Transform& bt) {
+    if (s.chain.size() != 1 || bt.parent()) return s.collider->worldShape();
+    const glm::quat& q = bt.localRotation();
+    const glm::vec3& scale = bt.localScale();
+    if (s.offsetKept && q == s.keptRotation && scale == s.keptScale) {
+        Shape shape = s.shape;
+        shape.center = bt.localPosition() + s.keptOffset;
+        return shape;
+    }
+    s.keptRotation = q;
+    s.keptScale = scale;
+    s.keptOffset = q * (s.collider->center() * scale);
+    s.offsetKept = true;
+    return s.collider->worldShape();
+}
+
 void PhysicsWorld::SetBodyColliderShape(int id, const Shape& shape) {
     const Transform* bt = bodies_[static_cast<size_t>(slots_[static_cast<size_t>(id)].body)].transform;
     SetBodyColliderShape(id, shape, bt->position(), bt->rotation());
@@ -383,8 +404,8 @@ void PhysicsWorld::SetBodyColliderShape(int id, const Shape& shape, const glm::v
     // put back where it was, for the trigger queries of the others and for its own near list.
     glm::vec3 d = shape.center - s.prev.center;
     Aabb tight = s.prevBounds.Union(s.bounds.Swept(-d));
+    if (s.leaf.Contains(tight)) return;
     AabbTree& tree = trees_[static_cast<size_t>(s.tree)];
-    if (tree.box(s.proxy).Contains(tight)) return;
     glm::vec3 size = s.bounds.max - s.bounds.min;
     glm::vec3 grow(kFatMargin);
     // A moving solid's next search for obstacles reaches as far as it moves, and a margin beyond:
@@ -393,6 +414,7 @@ void PhysicsWorld::SetBodyColliderShape(int id, const Shape& shape, const glm::v
         grow = glm::max(grow, glm::vec3(glm::length(d) + kObstacleMargin + kFatMargin));
     Aabb fat = Aabb{tight.min - grow, tight.max + grow}.Swept(d * kPredict + glm::sign(d) * size * kPredictSizes);
     tree.Update(s.proxy, tight, fat);
+    s.leaf = fat;
     ++stats_.leavesMoved;
     UnlinkNear(id);
     LinkNear(id);
@@ -400,7 +422,7 @@ void PhysicsWorld::SetBodyColliderShape(int id, const Shape& shape, const glm::v
 
 void PhysicsWorld::LinkNear(int id) {
     ColliderSlot& s = slots_[static_cast<size_t>(id)];
-    const Aabb& leaf = trees_[static_cast<size_t>(s.tree)].box(s.proxy);
+    const Aabb& leaf = s.leaf;
     auto link = [&](std::vector<int> ColliderSlot::*list) {
         return [&, list](int o) {
             if (o == id) return;
@@ -513,7 +535,7 @@ void PhysicsWorld::TakeTeleport(BodySlot& b) {
     if (p != b.position || r != b.rotation) {
         for (int c : b.colliders) {
             ColliderSlot& s = slots_[static_cast<size_t>(c)];
-            SetBodyColliderShape(c, s.collider->worldShape(), p, r);
+            SetBodyColliderShape(c, BodyColliderShape(s, *b.transform), p, r);
             s.prev = s.shape;
             s.prevBounds = s.bounds;
             Force(c);
@@ -548,7 +570,7 @@ void PhysicsWorld::MoveBodies(float dt) {
             FinishBody(b);
         } else if (asked) {
             // Dynamic bodies meet its solids where they are now.
-            for (int c : b.colliders) SetBodyColliderShape(c, slots_[static_cast<size_t>(c)].collider->worldShape());
+            for (int c : b.colliders) SetBodyColliderShape(c, BodyColliderShape(slots_[static_cast<size_t>(c)], *t));
         }
     }
     for (int id : unfinished_) {
@@ -591,8 +613,10 @@ void PhysicsWorld::StepDynamic(BodySlot& b, int bodyId, float dt) {
     solids_.clear();
     obstacles_.clear();
     for (int c : b.colliders) {
-        Collider* col = slots_[static_cast<size_t>(c)].collider;
-        if (!col->isTrigger()) solids_.push_back({c, col->gameObject()->layer(), col->worldShape()});
+        ColliderSlot& s = slots_[static_cast<size_t>(c)];
+        if (s.tree != kBodySolid) continue;
+        int layer = (s.chain.size() == 1 ? rb.gameObject() : s.collider->gameObject())->layer();
+        solids_.push_back({c, layer, BodyColliderShape(s, *t)});
     }
     auto shift = [&](const glm::vec3& by) {
         pos += by;
@@ -710,11 +734,11 @@ void PhysicsWorld::GatherObstacles(Solid& so, int bodyId, float reach) {
     auto take = [&](int o) {
         if (IsObstacle(slots_[static_cast<size_t>(o)], bodyId, so.layer)) obstacles_.push_back(o);
     };
-    if (trees_[static_cast<size_t>(self.tree)].box(self.proxy).Contains(box)) {
+    if (self.leaf.Contains(box)) {
         // Within its own leaf: whatever the search could meet overlaps that leaf, so it is listed.
         for (int o : self.nearSolids) {
             const ColliderSlot& other = slots_[static_cast<size_t>(o)];
-            if (trees_[static_cast<size_t>(other.tree)].box(other.proxy).Overlaps(box)) take(o);
+            if (other.leaf.Overlaps(box)) take(o);
         }
     } else {
         QueryTrees(kSolidTrees, box, take);
@@ -756,7 +780,7 @@ void PhysicsWorld::FinishBody(BodySlot& b) {
         // The move may already have put the volume (and its leaf) where the body is now.
         bool placed =
             chain == ChainState::Same && s.shapeStep == step_ && s.shapedPosition == p && s.shapedRotation == r;
-        if (!placed) SetBodyColliderShape(c, s.collider->worldShape(), p, r);
+        if (!placed) SetBodyColliderShape(c, BodyColliderShape(s, *t), p, r);
         if (!s.forced && s.shape.center == s.prev.center && s.shape == s.prev) continue;
         MarkEvaluate(c);
     }
@@ -789,7 +813,7 @@ void PhysicsWorld::FindTriggerEvents() {
         };
         for (int o : s.near) {
             const ColliderSlot& other = slots_[static_cast<size_t>(o)];
-            if (trees_[static_cast<size_t>(other.tree)].box(other.proxy).Overlaps(box)) add(o);
+            if (other.leaf.Overlaps(box)) add(o);
         }
         for (int o : s.contacts) add(o);
         std::sort(candidates_.begin(), candidates_.end(), [this](int x, int y) {

@@ -83,6 +83,13 @@ private:
         bool watched = false;  // static, its transform watched
         Shape shape, prev;     // now, and at the end of the last step
         Aabb bounds, prevBounds;
+        Aabb leaf;  // its box in its tree
+        // On a root body's own object: the rotation and scale its volume was last made for, and the
+        // centre's offset from the object then.
+        bool offsetKept = false;
+        glm::quat keptRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 keptScale{1.0f};
+        glm::vec3 keptOffset{0.0f};
         // A body's collider: the step that last set the shape and the leaf, and the body's pose then.
         uint64_t shapeStep = 0;
         glm::vec3 shapedPosition{0.0f};
@@ -185,6 +192,7 @@ private:
     void Force(int id);
     void MarkEvaluate(int id);
     void Look(int id);
+    Shape BodyColliderShape(ColliderSlot& s, const Transform& bodyTransform);
     void SetBodyColliderShape(int id, const Shape& shape);
     // The same, with the body's pose the shape was made for.
     void SetBodyColliderShape(int id, const Shape& shape, const glm::vec3& bodyPosition, const glm::quat& bodyRotation);
