@@ -380,6 +380,54 @@ TEST_F(TriggerTest, AStaticTriggerMovedAnyWayStillRaisesItsEvents) {
     }
 }
 
+// A moving body's volume follows every change of its shape between moves: the step must not keep
+// an outdated one because the body only slid along.
+TEST_F(TriggerTest, AMovingBodysVolumeFollowsChangesToItsShape) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject*, BoxCollider*)> change;
+    };
+    const Case cases[] = {
+        {"the body's scale",
+         [](GameObject* car, BoxCollider*) {
+             car->transform()->SetLocalScale({12, 1, 1});
+         }},
+        {"the box's centre",
+         [](GameObject*, BoxCollider* box) {
+             box->SetCenter({4.5f, 0, 0});
+         }},
+        {"the box's size",
+         [](GameObject*, BoxCollider* box) {
+             box->SetSize({12, 1, 1});
+         }},
+        {"the body's turn",
+         [](GameObject* car, BoxCollider* box) {
+             box->SetSize({1, 1, 12});
+             car->transform()->SetEulerAngles({0, 90, 0});
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TriggerLog().clear();
+        Engine engine(OneStepPerFrame());
+        GameObject* zone = Place("Zone", {5, 1, 0});
+        AddBox(zone, {1, 1, 1}, true);
+        AddProbe(zone, "zone");
+        GameObject* car = Place("Car", {0, 1, 0});
+        BoxCollider* box = AddBox(car, {1, 1, 1});
+        Rigidbody* rb = AddBody(car, true);
+        for (int i = 1; i <= 3; ++i) {
+            rb->MovePosition({0.1f * static_cast<float>(i), 1, 0});
+            engine.Step();
+        }
+        ASSERT_THAT(TriggerLog(), IsEmpty());
+        k.change(car, box);
+        rb->MovePosition({0.4f, 1, 0});
+        engine.Step();
+        EXPECT_THAT(TriggerLog(), ElementsAre("zone:enter:Car"));
+    }
+}
+
 class Throwing : public Component {
 public:
     void OnTriggerEnter(Collider&) override { throw std::runtime_error("bad pick-up"); }
