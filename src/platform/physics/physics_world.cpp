@@ -532,14 +532,16 @@ void PhysicsWorld::TakeTeleport(BodySlot& b) {
     glm::vec3 p = b.transform->position();
     glm::quat r = b.transform->rotation();
     b.seenVersion = b.transform->version();
-    if (p != b.position || r != b.rotation) {
-        for (int c : b.colliders) {
-            ColliderSlot& s = slots_[static_cast<size_t>(c)];
-            SetBodyColliderShape(c, BodyColliderShape(s, *b.transform), p, r);
-            s.prev = s.shape;
-            s.prevBounds = s.bounds;
-            Force(c);
-        }
+    // A new scale changes the volumes where the body stands: that counts as a teleport too.
+    bool posed = p != b.position || r != b.rotation;
+    for (int c : b.colliders) {
+        ColliderSlot& s = slots_[static_cast<size_t>(c)];
+        Shape now = BodyColliderShape(s, *b.transform);
+        if (!posed && now == s.shape) continue;
+        SetBodyColliderShape(c, now, p, r);
+        s.prev = s.shape;
+        s.prevBounds = s.bounds;
+        Force(c);
     }
     b.position = p;
     b.rotation = r;

@@ -349,39 +349,40 @@ TEST_F(TriggerTest, AStaticTriggerMovedAnyWayStillRaisesItsEvents) {
              w.holder->transform()->Translate({-20, 0, 0});
          }},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        TriggerLog().clear();
-        Engine engine(OneStepPerFrame());
-        GameObject* car = Place("Car", {0, 1, 0});
-        AddBox(car, {1, 1, 1});
-        AddBody(car, true);
-        World w;
-        w.holder = Place("Holder", {10, 1, 0});
-        w.arm = Place("Arm", {20, 1, 0}, w.holder);
-        w.gate = Place("Gate", {20, 1, 0}, w.arm);
-        AddBox(w.gate, {2, 2, 2}, true);
-        AddProbe(w.gate, "gate");
-        engine.Step();
-        if (k.before) {
-            k.before(w);
+    for (bool movesOn : {true, false})
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.what) + (movesOn ? ", moving on" : ", standing"));
+            TriggerLog().clear();
+            Engine engine(OneStepPerFrame());
+            GameObject* car = Place("Car", {0, 1, 0});
+            AddBox(car, {1, 1, 1});
+            AddBody(car, true);
+            World w;
+            w.holder = Place("Holder", {10, 1, 0});
+            w.arm = Place("Arm", {20, 1, 0}, w.holder);
+            w.gate = Place("Gate", {20, 1, 0}, w.arm);
+            AddBox(w.gate, {2, 2, 2}, true);
+            AddProbe(w.gate, "gate");
             engine.Step();
+            if (k.before) {
+                k.before(w);
+                engine.Step();
+            }
+            ASSERT_THAT(TriggerLog(), IsEmpty());
+            k.onto(w);
+            engine.Step();
+            EXPECT_THAT(TriggerLog(), ElementsAre("gate:enter:Car"));
+            EXPECT_GE(Physics::stats().staticsReindexed, 1u);
+            engine.Step();
+            EXPECT_EQ(Physics::stats().staticsReindexed, 0u);
+            w.gate->transform()->SetPosition({0, 30, 0});
+            engine.Step();
+            EXPECT_THAT(TriggerLog(), ElementsAre("gate:enter:Car", "gate:exit:Car"));
         }
-        ASSERT_THAT(TriggerLog(), IsEmpty());
-        k.onto(w);
-        engine.Step();
-        EXPECT_THAT(TriggerLog(), ElementsAre("gate:enter:Car"));
-        EXPECT_GE(Physics::stats().staticsReindexed, 1u);
-        engine.Step();
-        EXPECT_EQ(Physics::stats().staticsReindexed, 0u);
-        w.gate->transform()->SetPosition({0, 30, 0});
-        engine.Step();
-        EXPECT_THAT(TriggerLog(), ElementsAre("gate:enter:Car", "gate:exit:Car"));
-    }
 }
 
-// A moving body's volume follows every change of its shape between moves: the step must not keep
-// an outdated one because the body only slid along.
+// A body's volume follows every change of its shape, whether the body moves on or stands: the step
+// must not keep an outdated one because the body only slid along, or did not move at all.
 TEST_F(TriggerTest, AMovingBodysVolumeFollowsChangesToItsShape) {
     struct Case {
         const char* what;
@@ -406,26 +407,27 @@ TEST_F(TriggerTest, AMovingBodysVolumeFollowsChangesToItsShape) {
              car->transform()->SetEulerAngles({0, 90, 0});
          }},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        TriggerLog().clear();
-        Engine engine(OneStepPerFrame());
-        GameObject* zone = Place("Zone", {5, 1, 0});
-        AddBox(zone, {1, 1, 1}, true);
-        AddProbe(zone, "zone");
-        GameObject* car = Place("Car", {0, 1, 0});
-        BoxCollider* box = AddBox(car, {1, 1, 1});
-        Rigidbody* rb = AddBody(car, true);
-        for (int i = 1; i <= 3; ++i) {
-            rb->MovePosition({0.1f * static_cast<float>(i), 1, 0});
+    for (bool movesOn : {true, false})
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.what) + (movesOn ? ", moving on" : ", standing"));
+            TriggerLog().clear();
+            Engine engine(OneStepPerFrame());
+            GameObject* zone = Place("Zone", {5, 1, 0});
+            AddBox(zone, {1, 1, 1}, true);
+            AddProbe(zone, "zone");
+            GameObject* car = Place("Car", {0, 1, 0});
+            BoxCollider* box = AddBox(car, {1, 1, 1});
+            Rigidbody* rb = AddBody(car, true);
+            for (int i = 1; i <= 3; ++i) {
+                rb->MovePosition({0.1f * static_cast<float>(i), 1, 0});
+                engine.Step();
+            }
+            ASSERT_THAT(TriggerLog(), IsEmpty());
+            k.change(car, box);
+            if (movesOn) rb->MovePosition({0.4f, 1, 0});
             engine.Step();
+            EXPECT_THAT(TriggerLog(), ElementsAre("zone:enter:Car"));
         }
-        ASSERT_THAT(TriggerLog(), IsEmpty());
-        k.change(car, box);
-        rb->MovePosition({0.4f, 1, 0});
-        engine.Step();
-        EXPECT_THAT(TriggerLog(), ElementsAre("zone:enter:Car"));
-    }
 }
 
 class Throwing : public Component {
