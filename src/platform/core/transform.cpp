@@ -79,29 +79,19 @@ void Transform::Recompute() const {
         worldRotation_ = glm::normalize(pt.worldRotation_ * localRotation_);
         worldScale_ = pt.worldScale_ * localScale_;
     } else {
-        world_ = local;
+        world_ = glm::mat4x3(local);
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     }
     stale_ = false;
-    inverseStale_ = true;
 }
 
 glm::mat4 Transform::localToWorld() const {
     Update();
-    return world_;
+    return glm::mat4(world_);
 }
 
-glm::mat4 Transform::worldToLocal() const { return Inverse(); }
-
-const glm::mat4& Transform::Inverse() const {
-    Update();
-    if (inverseStale_) {
-        worldInverse_ = glm::inverse(world_);
-        inverseStale_ = false;
-    }
-    return worldInverse_;
-}
+glm::mat4 Transform::worldToLocal() const { return glm::inverse(glm::mat4(World())); }
 
 void Transform::SetRotation(const glm::quat& world) {
     Transform* p = parent();
@@ -131,7 +121,7 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
     if (!parent_) return (glm::conjugate(localRotation_) * (world - localPosition_)) / localScale_;
-    return glm::vec3(Inverse() * glm::vec4(world, 1.0f));
+    return glm::vec3(worldToLocal() * glm::vec4(world, 1.0f));
 }
 
 glm::vec3 Transform::TransformDirection(const glm::vec3& local) const { return rotation() * local; }

@@ -109,11 +109,11 @@ private:
         if (stale_) Recompute();
     }
     void Recompute() const;
-    const glm::mat4& World() const {
+    // Affine: the last row of the world matrix is always 0 0 0 1, so it is not kept.
+    const glm::mat4x3& World() const {
         Update();
         return world_;
     }
-    const glm::mat4& Inverse() const;
     void SetRotationExactly(const glm::quat& r) {
         if (r == localRotation_) return;
         localRotation_ = r;
@@ -131,9 +131,7 @@ private:
     // The world values as of the last read. A transform whose cache is stale has stale caches
     // all the way down its subtree, so a change stops walking where it meets one.
     mutable bool stale_ = true;
-    mutable bool inverseStale_ = true;
-    mutable glm::mat4 world_{1.0f};
-    mutable glm::mat4 worldInverse_{1.0f};
+    mutable glm::mat4x3 world_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::vec3 worldScale_{1.0f};
     static inline WatchHandler watchHandler_ = nullptr;
