@@ -72,23 +72,22 @@ void Transform::Invalidate() {
 void Transform::Recompute() const {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                       glm::scale(glm::mat4(1.0f), localScale_);
+    if (!kept_) kept_ = std::make_unique<Kept>();
     if (parent_) {
         const Transform& pt = *parent_;
         pt.Update();
-        world_ = pt.world_ * local;
-        worldRotation_ = glm::normalize(pt.worldRotation_ * localRotation_);
-        worldScale_ = pt.worldScale_ * localScale_;
+        kept_->world = pt.kept_->world * local;
+        kept_->rotation = glm::normalize(pt.kept_->rotation * localRotation_);
     } else {
-        world_ = glm::mat4x3(local);
-        worldRotation_ = localRotation_;
-        worldScale_ = localScale_;
+        kept_->world = glm::mat4x3(local);
+        kept_->rotation = localRotation_;
     }
     stale_ = false;
 }
 
 glm::mat4 Transform::localToWorld() const {
     Update();
-    return glm::mat4(world_);
+    return glm::mat4(kept_->world);
 }
 
 glm::mat4 Transform::worldToLocal() const { return glm::inverse(glm::mat4(World())); }
@@ -116,7 +115,7 @@ glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
     if (!parent_) return localPosition_ + localRotation_ * (local * localScale_);
     Update();
-    return glm::vec3(world_ * glm::vec4(local, 1.0f));
+    return glm::vec3(World() * glm::vec4(local, 1.0f));
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
 
 namespace cd {
 
@@ -45,13 +46,10 @@ public:
     glm::quat rotation() const {
         if (!parent_) return localRotation_;
         Update();
-        return worldRotation_;
+        return kept_->rotation;
     }
-    glm::vec3 lossyScale() const {
-        if (!parent_) return localScale_;
-        Update();
-        return worldScale_;
-    }
+    // The product of the local scales up the chain (seldom asked: not kept).
+    glm::vec3 lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
     void SetPosition(const glm::vec3& world) {
         if (!parent_)
             SetLocalPosition(world);
@@ -109,10 +107,9 @@ private:
         if (stale_) Recompute();
     }
     void Recompute() const;
-    // Affine: the last row of the world matrix is always 0 0 0 1, so it is not kept.
     const glm::mat4x3& World() const {
         Update();
-        return world_;
+        return kept_->world;
     }
     void SetRotationExactly(const glm::quat& r) {
         if (r == localRotation_) return;
@@ -131,9 +128,14 @@ private:
     // The world values as of the last read. A transform whose cache is stale has stale caches
     // all the way down its subtree, so a change stops walking where it meets one.
     mutable bool stale_ = true;
-    mutable glm::mat4x3 world_{1.0f};
-    mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    mutable glm::vec3 worldScale_{1.0f};
+    // Made on the first read of a world value: most objects are roots or never asked, and the
+    // walks over the hierarchy read objects the smaller for it. The world matrix is affine, so its
+    // last row (0 0 0 1) is not kept.
+    struct Kept {
+        glm::mat4x3 world{1.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    mutable std::unique_ptr<Kept> kept_;
     static inline WatchHandler watchHandler_ = nullptr;
     static inline uint64_t hierarchyVersion_ = 0;
 };
