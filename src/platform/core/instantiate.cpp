@@ -76,7 +76,10 @@ private:
             out = it->second;
         } else {
             outside_.emplace_back(const_cast<GameObject*>(target));
-            out = std::string(1, kOutside) + std::to_string(outside_.size() - 1);
+            // Appended, not concatenated: g++ 12's -Wrestrict misreads the inlined insert.
+            std::string token(1, kOutside);
+            token += std::to_string(outside_.size() - 1);
+            out = std::move(token);
         }
     }
 

@@ -207,7 +207,9 @@ TEST_F(CultureTest, LowerCaseUndoesUpperCaseForEveryLetterWithACapital) {
     for (auto& [text, lower] : cases) {
         EXPECT_EQ(en.ToLower(text), lower) << text;
         EXPECT_EQ(ru.ToLower(text), lower) << text;
-        if (text.find("\xC4\xB0") == std::string::npos) EXPECT_EQ(en.ToUpper(lower), en.ToUpper(text)) << text;
+        if (text.find("\xC4\xB0") == std::string::npos) {
+            EXPECT_EQ(en.ToUpper(lower), en.ToUpper(text)) << text;
+        }
     }
 }
 
