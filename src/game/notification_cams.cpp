@@ -18,7 +18,10 @@ namespace Game {
 
 NotificationCams::~NotificationCams() = default;
 
-void NotificationCams::Awake() { Instance = this; }
+void NotificationCams::Awake() {
+    Instance = this;
+    if (icon) icon->SetEnabled(!icon->sprite().empty());
+}
 
 void NotificationCams::OnEnable() {
     CollectableObject::OnCollected.Subscribe(this, &NotificationCams::OnCollected);
@@ -41,7 +44,11 @@ std::string NotificationCams::GetSprite(const CollectableObject* o) const {
 }
 
 void NotificationCams::OnCollected(CollectableObject* collectableObject) {
-    if (icon) icon->SetSprite(GetSprite(collectableObject));
+    if (icon) {
+        icon->SetSprite(GetSprite(collectableObject));
+        // No icon for the kind: nothing is drawn, rather than a blank square.
+        icon->SetEnabled(!icon->sprite().empty());
+    }
     int amount = CollectableObject::DefaultReward;
     if (dynamic_cast<CollectableMoneyObject*>(collectableObject))
         amount = CollectableObject::MoneyReward;

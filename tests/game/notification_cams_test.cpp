@@ -10,6 +10,8 @@
 #include "game/map_fragment.h"
 #include "game/player.h"
 #include "game/speed_cam.h"
+#include "platform/core/scene_file.h"
+#include "platform/ui/event_system.h"
 #include "world_fixture.h"
 
 namespace cd::test {
@@ -85,6 +87,45 @@ TEST_F(NotificationCamsTest, ListensWhileEnabledToCollectionsAndTooSlowPasses) {
     note->SetEnabled(true);
     DriveTo(car, {0, 1, 30}, 50);
     EXPECT_EQ(Played(note->failText), 2);
+}
+
+// The driving interface's own banners: each pops up for its clip's length and goes again, and a
+// collection of a kind with no icon shows none (not a blank square).
+TEST_F(NotificationCamsTest, TheDrivingInterfacesBannersShowForAMomentAndAnEmptyIconIsNotShown) {
+    ASSERT_NE(Templates::Instantiate("VehicleCanvas"), nullptr);
+    NotificationCams* banner = NotificationCams::Instance.get();
+    ASSERT_NE(banner, note);
+    auto shown = [](const Component* c) { return EventSystem::ScreenRect(*c->gameObject()).width > 0.0f; };
+    Text* success = banner->successText.get();
+    Text* fail = banner->failText.get();
+    Image* icon = banner->icon.get();
+    EXPECT_FALSE(shown(success));
+    EXPECT_FALSE(shown(fail));
+    EXPECT_FALSE(icon->enabled()) << "no icon before the first collection";
+
+    banner->OnCollected(Place<Game::CollectableMoneyObject>("Money", {0, -50, 0}));
+    EXPECT_TRUE(shown(success));
+    EXPECT_TRUE(shown(icon) && icon->isActiveAndEnabled());
+    engine.RunSeconds(1.9);
+    EXPECT_TRUE(shown(success));
+    engine.RunSeconds(0.15);
+    EXPECT_FALSE(shown(success)) << "gone after its two seconds";
+    EXPECT_FALSE(shown(icon));
+    EXPECT_EQ(success->text(), "+200") << "the text stays for the next time";
+
+    banner->OnCollected(nullptr);
+    EXPECT_TRUE(shown(success));
+    EXPECT_EQ(success->text(), "+100");
+    EXPECT_FALSE(icon->enabled());
+
+    auto* cam = Place<Game::SpeedCam>("Cam", {0, -50, 0});
+    cam->speed = 80.0f;
+    banner->OnTooSlow(cam);
+    engine.RunSeconds(2.4);
+    EXPECT_TRUE(shown(fail));
+    EXPECT_FALSE(shown(success));
+    engine.RunSeconds(0.15);
+    EXPECT_FALSE(shown(fail));
 }
 
 TEST_F(NotificationCamsTest, TheRequiredSpeedIsAWholeNumberInTheCulturesGrouping) {

@@ -767,6 +767,10 @@ def track_ui_template():
     ]}
 
 
+def banner_animator(seconds):
+    return {"type": "Animator", "clips": [{"trigger": "play", "length": seconds}], "hiddenWhenIdle": True}
+
+
 def vehicle_canvas_template():
     v = lambda path: "VehicleCanvas/" + path
     return {"name": "VehicleCanvas", "components": [{"type": "Canvas"}], "children": [
@@ -779,10 +783,12 @@ def vehicle_canvas_template():
             "camSprite": "icon_cam", "carSprite": "icon_car", "mapSprite": "icon_map", "moneySprite": "icon_money",
             "successText": v("Notification/Success"), "successAnimator": v("Notification/Success"),
             "failText": v("Notification/Fail"), "failAnimator": v("Notification/Fail")}], children=[
-            node("Success", (960, 860), (800, 90), [{"type": "Text", "fontSize": 36}, {"type": "Animator"}],
+            # Each banner pops up for its clip's length and goes again.
+            node("Success", (960, 860), (800, 90), [{"type": "Text", "fontSize": 36}, banner_animator(2.0)],
                  [node("Icon", (-440, 0), (70, 70), [{"type": "Image"}])]),
             node("Fail", (960, 740), (900, 120), [
-                {"type": "Text", "fontSize": 28, "bestFit": True, "minSize": 14, "maxSize": 28}, {"type": "Animator"}])]),
+                {"type": "Text", "fontSize": 28, "bestFit": True, "minSize": 14, "maxSize": 28},
+                banner_animator(2.5)])]),
         # The marker of the current goal; the widget places its icon every frame. Not tappable.
         node("Waypoint", components=[{"type": "WaypointWidget", "icon": v("Waypoint/Icon"),
                                       "metersLabel": v("Waypoint/Icon/Meters")}], children=[

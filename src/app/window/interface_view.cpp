@@ -28,6 +28,9 @@ const Button* ButtonOf(const Image& image) {
 
 Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
+// Scaled to nothing (a banner at rest, a page scrolled away), it is not drawn.
+bool Empty(const SDL_FRect& r) { return r.w <= 0.0f || r.h <= 0.0f; }
+
 }  // namespace
 
 SDL_FRect InterfaceView::WindowRect(const Rect& r) {
@@ -80,6 +83,7 @@ Color InterfaceView::FaceColour(const Image& image) {
 
 void InterfaceView::DrawImage(const Image& image) {
     SDL_FRect r = WindowRect(*image.gameObject());
+    if (Empty(r)) return;
     SpriteLook look = SpriteLook::For(image.sprite());
     Color color = FaceColour(image);
     if (color.a <= 0.0f) return;
@@ -135,6 +139,7 @@ void InterfaceView::DrawImage(const Image& image) {
 void InterfaceView::DrawText(const Text& text) {
     if (text.text().empty() || text.color().a <= 0.0f) return;
     SDL_FRect r = WindowRect(*text.gameObject());
+    if (Empty(r)) return;
     int size = text.fontSizeUsed();
     float scale = text.gameObject()->transform()->lossyScale().y;
     int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale)));
@@ -163,6 +168,7 @@ void InterfaceView::DrawText(const Text& text) {
 
 void InterfaceView::DrawSlider(const Slider& slider) {
     SDL_FRect r = WindowRect(*slider.gameObject());
+    if (Empty(r)) return;
     float t = std::clamp(slider.normalizedValue(), 0.0f, 1.0f);
     float track = std::max(r.h * 0.4f, 2.0f);
     float ty = r.y + (r.h - track) * 0.5f;

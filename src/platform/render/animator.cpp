@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 
 #include "platform/core/component_registry.h"
+#include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/core/transform.h"
 
 namespace cd {
 
@@ -72,11 +75,39 @@ float Animator::GetFloat(int id) const {
     return p ? p->f : 0.0f;
 }
 
-void Animator::SetTrigger(int id) {
-    if (Param* p = Slot(id, Kind::Trigger)) {
-        p->b = true;
-        ++p->fired;
+// Posed as made, and again before the first frame for one set up in code after it was added.
+void Animator::Awake() { Pose(); }
+void Animator::Start() { Pose(); }
+
+void Animator::Update() {
+    if (playing_ >= 0 && Time::time() + 1e-9 >= endsAt_) {
+        playing_ = -1;
+        Pose();
     }
+}
+
+void Animator::Pose() {
+    if (!hiddenWhenIdle) return;
+    // The scale the object was made with is the one it shows at.
+    if (!shownScaleTaken_) {
+        shownScale_ = transform()->localScale();
+        shownScaleTaken_ = true;
+    }
+    transform()->SetLocalScale(playing_ >= 0 ? shownScale_ : glm::vec3(0.0f));
+}
+
+void Animator::SetTrigger(int id) {
+    Param* p = Slot(id, Kind::Trigger);
+    if (!p) return;
+    ++p->fired;
+    for (size_t i = 0; i < clips.size(); ++i) {
+        if (StringToHash(clips[i].trigger) != id) continue;
+        playing_ = static_cast<int>(i);
+        endsAt_ = Time::time() + clips[i].length;
+        Pose();
+        return;
+    }
+    p->b = true;
 }
 void Animator::ResetTrigger(int id) {
     if (Param* p = Slot(id, Kind::Trigger)) p->b = false;

@@ -1,22 +1,44 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/component.h"
 
 namespace cd {
 
-// The parameters of an animation state machine, state only: booleans, integers, floats and
-// triggers, by name or by the id StringToHash gives the name. There is no state machine behind
-// them yet, so a trigger stays set until ResetTrigger. A parameter comes into being the first
-// time it is set; reading one that was never set gives false or 0. Setting a parameter as
+// A one-shot clip: the trigger of that name plays it for `length` seconds of game time.
+struct AnimatorClip {
+    std::string trigger;
+    float length = 1.0f;
+
+    template <class V>
+    void Reflect(V& v) {
+        v("trigger", trigger);
+        v("length", length);
+    }
+};
+
+// The parameters of an animation state machine: booleans, integers, floats and triggers, by name
+// or by the id StringToHash gives the name, and the one-shot clips the scene gives it. A trigger
+// that starts a clip is taken by it (the clip plays, starting over when fired again while it
+// plays); one that starts none stays set until ResetTrigger. A parameter comes into being the
+// first time it is set; reading one that was never set gives false or 0. Setting a parameter as
 // another type than it already has is logged and ignored.
+//
+// With `hiddenWhenIdle` the object is scaled to nothing while no clip plays and shown at its own
+// scale while one does: a banner that pops up for the length of its clip and goes again.
 class Animator : public Component {
 public:
     ~Animator() override;
+
+    // Scene-configured.
+    std::vector<AnimatorClip> clips;
+    bool hiddenWhenIdle = false;
 
     // The id of a parameter name: 32-bit FNV-1a of its bytes. Usable in constant expressions:
     //   static constexpr int kPlay = Animator::StringToHash("play");
@@ -57,6 +79,20 @@ public:
 
     bool HasParameter(int id) const { return params_.count(id) != 0; }
 
+    // The clip playing now, or null.
+    const AnimatorClip* PlayingClip() const { return playing_ >= 0 ? &clips[playing_] : nullptr; }
+    bool IsPlaying() const { return playing_ >= 0; }
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    template <class V>
+    void Reflect(V& v) {
+        v("clips", clips);
+        v("hiddenWhenIdle", hiddenWhenIdle);
+    }
+
 private:
     enum class Kind { Bool, Int, Float, Trigger };
     struct Param {
@@ -72,9 +108,14 @@ private:
     Param* Slot(int id, Kind kind);
     const Param* Find(int id, Kind kind) const;
     std::string NameOf(int id) const;
+    void Pose();
 
     std::unordered_map<int, Param> params_;
     std::unordered_map<int, std::string> names_;
+    int playing_ = -1;  // into clips
+    double endsAt_ = 0.0;
+    glm::vec3 shownScale_{1.0f};
+    bool shownScaleTaken_ = false;
 };
 
 }  // namespace cd

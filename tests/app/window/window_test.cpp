@@ -22,7 +22,9 @@
 #include "app/window/sprite_look.h"
 #include "app/window/world_view.h"
 #include "game/car_spawner.h"
+#include "game/collectable_money_object.h"
 #include "game/collectable_object.h"
+#include "game/notification_cams.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene_manager.h"
@@ -365,6 +367,45 @@ TEST_F(WindowTest, TheOnScreenPedalsAndSteeringDriveTheCarUnderTheMouseAndFinger
     EXPECT_FALSE(controls->throttle->pressed());
 }
 
+// A pick-up's banner in the city: "+200" with the money icon over the city, gone again after its
+// time, in the window as in the interface's state.
+TEST_F(WindowTest, APickUpsBannerShowsAndGoesAgainAfterItsTime) {
+    VehicleCar* car = EnterCity();
+    ASSERT_NE(car, nullptr);
+    auto& banner = Game::NotificationCams::Instance;
+    ASSERT_TRUE(banner);
+    auto* money = SceneManager::FindObjectOfType<Game::CollectableMoneyObject>();
+    ASSERT_NE(money, nullptr);
+    Text* text = banner->successText.get();
+    Image* icon = banner->icon.get();
+    auto ink = [&](Surface& shot, const SDL_FRect& r) {
+        int n = 0;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x)
+                n += Near(shot.At(x, y), app::ToSdl(text->color()), 12);
+        return n;
+    };
+    Surface before;
+    Shot(before);
+
+    banner->OnCollected(money);
+    SDL_FRect textRect = WindowRectOf(*text->gameObject()), iconRect = WindowRectOf(*icon->gameObject());
+    ASSERT_GT(textRect.w, 0.0f);
+    Surface shown;
+    Shot(shown);
+    EXPECT_GT(ink(shown, textRect), ink(before, textRect) + 50) << "the amount's digits";
+    int ix = static_cast<int>(iconRect.x + iconRect.w / 2), iy = static_cast<int>(iconRect.y + iconRect.h / 2);
+    EXPECT_TRUE(Near(shown.At(ix, iy), Expected(*icon)));
+    EXPECT_FALSE(app::ScreenRecord::VisibleTexts("+200").empty());
+
+    Seconds(2.1);
+    Surface gone;
+    Shot(gone);
+    EXPECT_LE(ink(gone, textRect), ink(before, textRect) + 5);
+    EXPECT_FALSE(Near(gone.At(ix, iy), Expected(*icon)));
+    EXPECT_TRUE(app::ScreenRecord::VisibleTexts("+200").empty());
+}
+
 // The city from above shows its buildings as roofs and the route's current gate as a gate.
 TEST_F(WindowTest, TheCityShowsItsBuildingsAndTheGateOfTheRouteDriven) {
     VehicleCar* car = EnterCity();
@@ -482,6 +523,34 @@ TEST_F(WindowTest, EachMenuWindowsButtonsTakeClicksOnTheirWholeFaceAndShowTheirC
     clickText("CAREER");
     ASSERT_EQ(UI::Windows::Window::CurrentWindow()->WindowType(), UI::Windows::WindowType::Career);
     check("career");
+}
+
+// The age question reads clearly: its text and its answers' labels stand out from what is drawn
+// behind them (a contrast of at least 4.5 to 1, as for body text on the web).
+TEST_F(WindowTest, TheAgeQuestionAndItsAnswersReadClearlyOverWhatIsBehindThem) {
+    auto& loader = Game::SceneLoader::_instance;
+    ASSERT_TRUE(engine->RunUntil([&] { return loader && loader->ageConsentPanel->activeInHierarchy(); }, 600));
+    Surface shot;
+    Shot(shot);
+    auto luminance = [](SDL_Color c) {
+        auto channel = [](Uint8 v) {
+            double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+    };
+    int texts = 0;
+    for (Text* text : loader->ageConsentPanel->GetComponentsInChildren<Text>()) {
+        SCOPED_TRACE(text->gameObject()->Path());
+        SDL_FRect r = WindowRectOf(*text->gameObject());
+        // Behind the text: its rect's corner, where no letter reaches.
+        SDL_Color behind = shot.At(static_cast<int>(r.x) + 4, static_cast<int>(r.y) + 4);
+        double a = luminance(app::ToSdl(text->color())), b = luminance(behind);
+        EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 4.5);
+        EXPECT_GE(text->fontSizeUsed() * text->gameObject()->transform()->lossyScale().y, 20.0f) << "big enough";
+        ++texts;
+    }
+    EXPECT_EQ(texts, 3);
 }
 
 TEST_F(WindowTest, AResizeKeepsTheLayoutMatchedToTheCanvasScaler) {
