@@ -43,6 +43,7 @@ void InterfaceView::Draw() {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     std::optional<Rect> clip;
     bool first = true;
+    showroom_.Begin();
     for (const EventSystem::Widget& item : EventSystem::Widgets()) {
         bool same = item.clip.has_value() == clip.has_value() &&
                     (!clip || (clip->x == item.clip->x && clip->y == item.clip->y && clip->width == item.clip->width &&
@@ -55,6 +56,7 @@ void InterfaceView::Draw() {
             DrawText(*text);
         else if (auto* slider = dynamic_cast<const Slider*>(item.widget))
             DrawSlider(*slider);
+        if (showroom_.DrawsAfter(*item.widget->gameObject())) showroom_.DrawShownCar(batch_);
     }
     batch_.Flush(renderer_);
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -90,6 +92,14 @@ void InterfaceView::DrawImage(const Image& image) {
     using Shape = SpriteLook::Shape;
     if (look.shape == Shape::Circle) {
         batch_.Ellipse(r.x, r.y, r.w, r.h, color);
+        return;
+    }
+    if (look.shape == Shape::Frame) {
+        float e = std::min({SpriteLook::kFrameWidth, r.w * 0.25f, r.h * 0.25f});
+        batch_.Rect(r.x, r.y, r.w, e, color);
+        batch_.Rect(r.x, r.y + r.h - e, r.w, e, color);
+        batch_.Rect(r.x, r.y + e, e, r.h - e * 2.0f, color);
+        batch_.Rect(r.x + r.w - e, r.y + e, e, r.h - e * 2.0f, color);
         return;
     }
     batch_.Rect(r.x, r.y, r.w, r.h, color);
@@ -131,6 +141,13 @@ void InterfaceView::DrawImage(const Image& image) {
                             half.x * 1.4f, step * 0.3f, color);
             break;
         }
+        case Shape::Car:
+            if (auto car = showroom_.ThumbnailLook(image)) {
+                // Clear of the face's corners and its frame, standing low on it.
+                float w = std::min(r.w * 0.8f, r.h * 0.7f * Showroom::kAspect), h = w / Showroom::kAspect;
+                DrawCar(batch_, {c.x - w * 0.5f, r.y + r.h * 0.82f - h, w, h}, *car);
+            }
+            break;
         default:
             break;
     }

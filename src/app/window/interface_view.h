@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/window/draw_batch.h"
+#include "app/window/showroom.h"
 #include "platform/ui/rect_transform.h"
 
 namespace cd {
@@ -22,8 +23,8 @@ class FontCache;
 
 // Draws the interface of the loaded scenes from the UI toolkit's state alone: every shown image,
 // text and slider in the toolkit's draw order (EventSystem::Widgets, the order hit-testing takes),
-// where the layout places it, a scroll view's pages clipped to the view. It changes nothing it
-// reads.
+// where the layout places it, a scroll view's pages clipped to the view, and in the garage the
+// cars (Showroom). It changes nothing it reads.
 class InterfaceView {
 public:
     InterfaceView(SDL_Renderer* renderer, FontCache& fonts) : renderer_(renderer), fonts_(fonts) {}
@@ -47,6 +48,7 @@ private:
     SDL_Renderer* renderer_;
     FontCache& fonts_;
     DrawBatch batch_;
+    Showroom showroom_;
 };
 
 }  // namespace cd::app

@@ -48,7 +48,15 @@ constexpr std::array kKnown = {
     Known{"panel_background", Shape::Panel, Color{0.95f, 0.96f, 0.97f, 1.0f}},
     Known{"loading_background", Shape::Fill, kLight},
     Known{"window_background", Shape::Fill, kLight},
+    Known{"thumb_frame", Shape::Frame, kNormal},
+    Known{"thumb_frame_active", Shape::Frame, kActive},
+    // White, so a paint swatch shows its colour as the tuning tints it.
+    Known{"swatch", Shape::Panel, colors::white},
+    Known{"swatch_border", Shape::Frame, kActive},
 };
+
+// Behind a car's picture: light enough for the dark paints, dark enough for the white one.
+constexpr Color kThumbnail{0.64f, 0.71f, 0.80f, 1.0f};
 
 bool EndsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -68,6 +76,7 @@ SpriteLook SpriteLook::For(std::string_view sprite) {
     if (sprite.empty()) return {};
     for (const Known& k : kKnown)
         if (k.name == sprite) return {k.shape, k.color, colors::white};
+    if (sprite.starts_with("thumb_car_")) return {Shape::Car, kThumbnail, colors::white};
     if (EndsWith(sprite, "background")) return {Shape::Fill, kLight, colors::white};
     if (EndsWith(sprite, "_normal")) return {Shape::Panel, kNormal, colors::white};
     if (EndsWith(sprite, "_active")) return {Shape::Panel, kActive, colors::white};

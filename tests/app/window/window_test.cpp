@@ -30,6 +30,8 @@
 #include "platform/core/scene_manager.h"
 #include "platform/io/preferences.h"
 #include "platform/physics/box_collider.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/screen.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -44,6 +46,8 @@
 #include "race/mission_controller.h"
 #include "scene_flow/scene_loader.h"
 #include "support/test_support.h"
+#include "ui/windows/garage.h"
+#include "ui/windows/garage_selectable.h"
 #include "ui/windows/navigation.h"
 #include "ui/windows/navigation_button.h"
 
@@ -489,11 +493,19 @@ TEST_F(WindowTest, EachMenuWindowsButtonsTakeClicksOnTheirWholeFaceAndShowTheirC
                  {glm::vec2(r.x + 6, r.y + 6), glm::vec2(r.x + r.width - 7, r.y + 6),
                   glm::vec2(r.x + 6, r.y + r.height - 7), glm::vec2(r.x + r.width - 7, r.y + r.height - 7)}) {
                 if (!inside(whole, p) || (drawn->clip && !inside(*drawn->clip, p))) continue;
+                // A frame covers its border alone: inside it, what it frames is on top.
+                auto covers = [&](const Image& image) {
+                    Rect ir = EventSystem::ScreenRect(*image.gameObject());
+                    if (!inside(ir, p)) return false;
+                    if (app::SpriteLook::For(image.sprite()).shape != app::SpriteLook::Shape::Frame) return true;
+                    float e = app::SpriteLook::kFrameWidth;
+                    return p.x < ir.x + e || p.x >= ir.x + ir.width - e || p.y < ir.y + e ||
+                           p.y >= ir.y + ir.height - e;
+                };
                 const Image* top = nullptr;
                 for (auto it = order.rbegin(); it != order.rend() && !top; ++it)
                     if (auto* image = dynamic_cast<const Image*>(it->widget);
-                        image && (!it->clip || inside(*it->clip, p)) &&
-                        inside(EventSystem::ScreenRect(*image->gameObject()), p))
+                        image && (!it->clip || inside(*it->clip, p)) && covers(*image))
                         top = image;
                 ASSERT_NE(top, nullptr);
                 if (top->color().a < 1.0f ||
@@ -523,6 +535,95 @@ TEST_F(WindowTest, EachMenuWindowsButtonsTakeClicksOnTheirWholeFaceAndShowTheirC
     clickText("CAREER");
     ASSERT_EQ(UI::Windows::Window::CurrentWindow()->WindowType(), UI::Windows::WindowType::Career);
     check("career");
+}
+
+// The garage shows the car on display where the main camera sees the showroom, in its paint as
+// it stands (a new colour shows on the next frame), and each thumbnail its own car.
+TEST_F(WindowTest, TheGarageShowsTheCarOnDisplayInItsPaintAndEachThumbnailItsOwnCar) {
+    ToMenu();
+    auto* garage = dynamic_cast<UI::Windows::Garage*>(UI::Windows::Window::CurrentWindow());
+    ASSERT_NE(garage, nullptr);
+    auto paintOf = [&](int id) {
+        return app::ToSdl(garage->cars[id]->GetComponentInChildren<MeshRenderer>(true)->sharedMaterial()->color());
+    };
+    // Around the spawn point as the camera sees it: the car stands there, above the floor.
+    glm::vec3 floor = Camera::main()->WorldToScreenPoint(garage->spawnPoint->transform()->position());
+    ASSERT_GT(floor.z, 0.0f);
+    SDL_Rect room{static_cast<int>(floor.x) - Screen::width() / 4,
+                  Screen::height() - static_cast<int>(floor.y) - Screen::height() / 3, Screen::width() / 2,
+                  Screen::height() / 3};
+    auto count = [](const Surface& shot, const SDL_Rect& r, SDL_Color c) {
+        int n = 0;
+        for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, shot.s->h); ++y)
+            for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, shot.s->w); ++x) n += Near(shot.At(x, y), c, 4);
+        return n;
+    };
+    int shown = garage->Index();
+    SDL_Color paint = paintOf(shown);
+    Surface garageShot;
+    Shot(garageShot);
+    EXPECT_GT(count(garageShot, room, paint), room.w * room.h / 20) << "the car on display, in its paint";
+
+    // The strip: every thumbnail shows its car's paint, and no two look alike inside their frames.
+    std::vector<std::pair<int, SDL_Rect>> thumbs;
+    for (auto& s : garage->selectables) {
+        SDL_FRect r = WindowRectOf(*s->gameObject());
+        int e = static_cast<int>(app::SpriteLook::kFrameWidth) + 1;
+        thumbs.push_back({s->item.id,
+                          {static_cast<int>(r.x) + e, static_cast<int>(r.y) + e, static_cast<int>(r.w) - 2 * e,
+                           static_cast<int>(r.h) - 2 * e}});
+    }
+    ASSERT_EQ(thumbs.size(), garage->cars.size());
+    for (auto& [id, r] : thumbs) {
+        SCOPED_TRACE("car " + std::to_string(id));
+        EXPECT_GT(count(garageShot, r, paintOf(id)), 100);
+        for (auto& [other, o] : thumbs) {
+            if (other <= id) continue;
+            int differ = 0;
+            for (int y = 0; y < std::min(r.h, o.h); ++y)
+                for (int x = 0; x < std::min(r.w, o.w); ++x)
+                    differ += !Near(garageShot.At(r.x + x, r.y + y), garageShot.At(o.x + x, o.y + y), 8);
+            EXPECT_GT(differ, r.w * r.h / 25) << "car " << id << " and car " << other << " look alike";
+        }
+    }
+
+    // The next car in place of the first.
+    Click(*garage->right->gameObject());
+    ASSERT_NE(garage->Index(), shown);
+    Surface next;
+    Shot(next);
+    EXPECT_GT(count(next, room, paintOf(garage->Index())), room.w * room.h / 20);
+    Click(*garage->left->gameObject());
+    ASSERT_EQ(garage->Index(), shown);
+
+    // A colour picked in the tuning's paint tab shows on the car at the next repaint.
+    Click(*SceneManager::GetSceneByName("1_Menu")->Find("MenuCanvas/Windows/Garage/Select/Active/Tuning"));
+    Click(*SceneManager::GetSceneByName("1_Menu")->Find("MenuCanvas/Windows/Garage/Tuning/Tabs/Paint"));
+    GameObject* swatches = SceneManager::GetSceneByName("1_Menu")->Find("MenuCanvas/Windows/Garage/Tuning/Colors");
+    ASSERT_TRUE(swatches->activeInHierarchy());
+    Surface before;
+    Shot(before);
+    GameObject* pick = nullptr;
+    for (auto& swatch : swatches->children())
+        if (swatch->GetComponent<Button>() && !Near(app::ToSdl(swatch->GetComponent<Image>()->color()), paint, 30)) {
+            pick = swatch.get();
+            break;
+        }
+    ASSERT_NE(pick, nullptr);
+    Click(*pick);
+    SDL_Color picked = paintOf(shown);
+    ASSERT_FALSE(Near(picked, paint, 30)) << "the swatch previews its colour on the model";
+    Surface after;
+    Shot(after);
+    int gained = count(after, room, picked) - count(before, room, picked);
+    int lost = count(before, room, paint) - count(after, room, paint);
+    EXPECT_GT(gained, room.w * room.h / 40);
+    EXPECT_GT(lost, room.w * room.h / 40);
+    EXPECT_NEAR(gained, lost, room.w * room.h / 100) << "the same car, repainted";
+    SDL_FRect swatch = WindowRectOf(*pick);
+    EXPECT_TRUE(
+        Near(after.At(static_cast<int>(swatch.x + swatch.w / 2), static_cast<int>(swatch.y + swatch.h / 2)), picked, 4))
+        << "the swatch in the colour it gives";
 }
 
 // The age question reads clearly: its text and its answers' labels stand out from what is drawn
