@@ -19,6 +19,11 @@ void MultiplayerBonusManager::Awake() {
     Instance = this;
     for (auto& o : objToDestroy)
         if (o) cd::Destroy(o.get());
+    // A master can go before its money reaches the room (it left, or its process died while the
+    // city was still loading); the one taking over places it then, as nobody else will.
+    cd::Network::OnMasterClientSwitched.Subscribe(this, [this](const cd::NetPlayer&) {
+        if (Instance.get() == this && cd::Network::IsMasterClient()) Spawn(true);
+    });
 }
 
 std::vector<cd::Transform*> MultiplayerBonusManager::Points() const {

@@ -16,7 +16,8 @@ namespace Game {
 // Places the room's one bonus money on the master client, on one of the bonus points: the points of
 // pointsContainer (as the scene lists them, else its active descendants). In an online session it
 // publishes itself, destroys what the scene holds only for offline play (objToDestroy) and keeps
-// the waypoint marker on the bonus money.
+// the waypoint marker on the bonus money. A client that becomes the master places the money when
+// the room has none.
 class MultiplayerBonusManager : public cd::Component {
 public:
     static inline cd::StaticRef<MultiplayerBonusManager> Instance;

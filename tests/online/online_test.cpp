@@ -146,6 +146,27 @@ TEST_F(OnlineTest, TheMasterLeavingHandsOverAndTheRoomsMoneyStaysCollectable) {
     EXPECT_NE(TheMoney()->GetComponent<NetworkView>()->viewId(), id);
 }
 
+// The master gone before its money reached the room (its process died while its city loaded):
+// the new master places it, so the room is never left without one.
+TEST_F(OnlineTest, AMasterGoneBeforeItPlacedTheMoneyLeavesItToTheNewMaster) {
+    auto master = Peer();
+    EnterOnline();
+    engine.Step();
+    ASSERT_TRUE(Monies().empty());
+    master->LeaveRoom();
+    engine.RunFrames(2);
+    ASSERT_TRUE(Network::IsMasterClient());
+    ASSERT_EQ(Monies().size(), 1u);
+    auto peer = Peer();
+    engine.RunFrames(2);
+    peer->Poll();
+    int monies = 0;
+    for (auto& [id, o] : peer->objects()) monies += o.path == "Online/BonusMoney";
+    EXPECT_EQ(monies, 1) << "a room object the others see";
+    DriveMyCarThrough(TheMoney()->transform()->position());
+    EXPECT_EQ(Profile().Money(), 600);
+}
+
 TEST_F(OnlineTest, TheMastersCarSpawningAgainLeavesOneMoneyInTheRoom) {
     EnterOnline();
     auto peer = Peer();
