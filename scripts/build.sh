@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds one flavour: "release" (build/) or "asan" (build-asan/, the test build).
+# Configures and builds one flavour: "release" (build/), "asan" (build-asan/, the test build) or
+# "bench" (build-bench/, for measuring). Further arguments go to CMake's configure step, e.g.
+# `scripts/build.sh release -DCITYDRIVE_BENCH=ON` compiles the benchmarks on the release build's
+# libraries (what CI does to check they build; measure with the bench flavour).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-release}
+shift || true
 jobs=${CITYDRIVE_JOBS:-$(nproc)}
 case "$flavour" in
   release) dir=build; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCITYDRIVE_TESTS=OFF) ;;
@@ -10,5 +14,5 @@ case "$flavour" in
   bench) dir=build-bench; flags=(-DCMAKE_BUILD_TYPE=Release -DCITYDRIVE_TESTS=OFF -DCITYDRIVE_BENCH=ON) ;;
   *) echo "unknown flavour: $flavour (release, asan, bench)" >&2; exit 2 ;;
 esac
-cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+cmake -S . -B "$dir" -G Ninja "${flags[@]}" "$@" >/dev/null
 cmake --build "$dir" -j "$jobs"
