@@ -14,6 +14,12 @@ if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   if ((install_only)); then exit 77; fi
   exit 2
 fi
+# Servers started at the same time install once: the others wait here for the first (npm ci
+# empties node_modules before it fills it again).
+if command -v flock >/dev/null; then
+  exec 9>.install.lock
+  flock 9
+fi
 # Installed and current: the lock file npm keeps in node_modules matches the committed one.
 if ! cmp -s package-lock.json node_modules/.package-lock.json 2>/dev/null &&
    ! node -e 'const a=require("./package-lock.json").packages,b=require("./node_modules/.package-lock.json").packages;for(const k in a)if(k&&!a[k].optional&&(!b[k]||b[k].version!==a[k].version))process.exit(1)' 2>/dev/null; then
@@ -21,4 +27,5 @@ if ! cmp -s package-lock.json node_modules/.package-lock.json 2>/dev/null &&
   npm ci --no-audit --no-fund --loglevel=error >&2
 fi
 if ((install_only)); then exit 0; fi
+exec 9>&-
 exec node index.js "$@"
