@@ -62,19 +62,28 @@ public:
     int SyncDirectory(const std::filesystem::path&) override { return 0; }
 };
 
-// The shipped city City_0 as free ride, its traffic under way, and the player's car driving the
-// traffic's loop, the same way every time. False (the benchmark skipped) when the city is not so.
-inline bool DriveCity0Loop(benchmark::State& state, Engine& engine) {
+// The shipped city City_0 as free ride, its traffic under way: the player's car, or null (the
+// benchmark skipped) when the city did not load or spawned none.
+inline VehicleCar* LoadCity0(benchmark::State& state, Engine& engine) {
     Game::GameData::CurrentProfile().SetIsStartTrack(false);
     if (!SceneManager::LoadScene("City_0")) {
         state.SkipWithError("City_0 did not load");
-        return false;
+        return nullptr;
     }
     engine.RunFrames(4 * 60);  // the car spawned, the scene ready, the traffic under way
     VehicleCar* car = VehicleRegistry::ActivePlayerVehicle();
+    if (!car) state.SkipWithError("no player car");
+    return car;
+}
+
+// City_0 as above, with the player's car driving the traffic's loop, the same way every time.
+// False (the benchmark skipped) when the city is not so.
+inline bool DriveCity0Loop(benchmark::State& state, Engine& engine) {
+    VehicleCar* car = LoadCity0(state, engine);
+    if (!car) return false;
     GameObject* loop = SceneManager::GetActiveScene()->Find("Roads/Loop");
-    if (!car || !loop) {
-        state.SkipWithError("no player car or road loop");
+    if (!loop) {
+        state.SkipWithError("no road loop");
         return false;
     }
     std::vector<GameObject*> nodes;

@@ -12,13 +12,13 @@
 #include "app/window/font_cache.h"
 #include "app/window/interface_view.h"
 #include "app/window/world_view.h"
+#include "bench_support.h"
 #include "game/collectable_money_object.h"
 #include "game/collectable_type.h"
 #include "game/game_data.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
-#include "platform/core/scene_manager.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/screen.h"
@@ -109,11 +109,8 @@ void BM_City0Frame(benchmark::State& state) {
     cd::Log::SetConsoleEnabled(false);
     cd::Engine engine;
     cd::Screen::SetResolution(kWidth, kHeight);
-    Game::GameData::CurrentProfile().SetIsStartTrack(false);
-    if (!cd::SceneManager::LoadScene("City_0")) return state.SkipWithError("City_0 did not load");
-    engine.RunFrames(4 * 60);  // the car spawned, the scene ready, the traffic under way
-    cd::VehicleCar* car = cd::VehicleRegistry::ActivePlayerVehicle();
-    if (!car) return state.SkipWithError("no player car");
+    cd::VehicleCar* car = cd::bench::LoadCity0(state, engine);
+    if (!car) return;
     // On a street in the middle of the city, where most of it is in view.
     car->transform()->SetPosition({240, 0, 200});
     car->Stop();
