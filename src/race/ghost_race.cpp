@@ -18,6 +18,7 @@
 #include "race/ghost_car.h"
 #include "race/ghost_store.h"
 #include "race/mission_controller.h"
+#include "ui/windows/ref_helpers.h"
 #include "utils/configs/config_loader.h"
 
 namespace Game {
@@ -45,10 +46,6 @@ std::string PlayerCarTemplate() {
     return name;
 }
 
-void Show(const cd::Ref<cd::Text>& text, bool on) {
-    if (text) text->gameObject()->SetActive(on);
-}
-
 }  // namespace
 
 GhostRace::~GhostRace() = default;
@@ -64,8 +61,8 @@ GhostCar* GhostRace::car() const { return car_.get(); }
 
 void GhostRace::Awake() {
     Instance = this;
-    Show(split, false);
-    Show(finishDifference, false);
+    UI::SetActive(split, false);
+    UI::SetActive(finishDifference, false);
 }
 
 void GhostRace::OnEnable() {
@@ -135,7 +132,7 @@ void GhostRace::ShowSplit(float seconds) {
     if (!split) return;
     split->SetText(SplitText(seconds));
     split->SetColor(seconds < 0.0f ? kAhead : kBehind);
-    Show(split, true);
+    UI::SetActive(split, true);
     splitUntil_ = cd::Time::time() + kSplitSeconds;
 }
 
@@ -150,7 +147,7 @@ void GhostRace::OnFinished(bool newRecord) {
     if (best && finishDifference) {
         finishDifference->SetText(Localization::Localizator::GetString("Track_GhostDifference") + " " +
                                   SplitText(mission->trackTime - *best));
-        Show(finishDifference, true);
+        UI::SetActive(finishDifference, true);
     }
     OnEnded();
 }
@@ -164,7 +161,7 @@ void GhostRace::OnEnded() {
 }
 
 void GhostRace::LateUpdate() {
-    if (split && split->gameObject()->activeSelf() && cd::Time::time() >= splitUntil_) Show(split, false);
+    if (split && split->gameObject()->activeSelf() && cd::Time::time() >= splitUntil_) UI::SetActive(split, false);
     if (phase_ == Phase::Running && recorder_.recording()) recorder_.Advance(RunClock(), PlayerPose());
     GhostCar* ghostCar = car_.get();
     if (!ghostCar || !ghost_) return;

@@ -17,20 +17,13 @@
 #include "platform/services/analytics.h"
 #include "race/mission_controller.h"
 #include "scene_flow/scene_loader.h"
+#include "ui/windows/ref_helpers.h"
 #include "utils/format_text.h"
 
 namespace UI {
 namespace {
 
 using Localization::Localizator;
-
-void SetText(const cd::Ref<cd::Text>& text, std::string value) {
-    if (text) text->SetText(std::move(value));
-}
-
-void Show(const cd::Ref<cd::GameObject>& panel, bool on) {
-    if (panel) panel->SetActive(on);
-}
 
 // A label and a time, as the panels pair them.
 std::string TimeLine(const char* key, float seconds) {
@@ -63,7 +56,7 @@ std::string TrackUI::SecondsToTime(float totalseconds) {
 void TrackUI::Awake() {
     Instance = this;
     cd::Time::SetTimeScale(1.0f);
-    Show(pausePanel, false);
+    SetActive(pausePanel, false);
     cd::AudioListener::SetPause(false);
     for (auto& b : exitButtons)
         if (cd::Button* button = b.get()) button->onClick.Subscribe(this, [this, button] { Exit(button); });
@@ -80,8 +73,8 @@ void TrackUI::UpdateTimer(float seconds) { SetText(timer, SecondsToTime(seconds)
 void TrackUI::UpdateCheckpoints(const std::string& text) { SetText(checkpoints, text); }
 
 void TrackUI::ShowStartTrackPanel(const std::string& trackName, float requiredTime, float bestTime, int reward) {
-    Show(stats, false);
-    Show(StartTrackPanel, true);
+    SetActive(stats, false);
+    SetActive(StartTrackPanel, true);
     SetText(StartTrackName, trackName);
     SetText(StartRequiredTime, TimeLine("Track_RequiredTime", requiredTime));
     SetText(StartBestTime, TimeLine("Track_BestTime", bestTime));
@@ -90,8 +83,8 @@ void TrackUI::ShowStartTrackPanel(const std::string& trackName, float requiredTi
 
 void TrackUI::RunTrack() {
     if (auto* mission = Mission()) mission->StartTrack();
-    Show(StartTrackPanel, false);
-    Show(stats, true);
+    SetActive(StartTrackPanel, false);
+    SetActive(stats, true);
     RefreshCash();
 }
 
@@ -101,7 +94,7 @@ void TrackUI::ShowAddTimePopup() {
         if (auto* mission = Mission()) mission->FailTrack();
         return;
     }
-    Show(AddTimePopup, true);
+    SetActive(AddTimePopup, true);
     offerOpen_ = true;
     countdown_ = kCountdownSeconds;
     StartCountdown();
@@ -119,7 +112,7 @@ cd::Routine TrackUI::Countdown() {
     }
     countdownRoutine = {};
     offerOpen_ = false;
-    Show(AddTimePopup, false);
+    SetActive(AddTimePopup, false);
     if (auto* mission = Mission()) mission->FailTrack();
 }
 
@@ -141,13 +134,13 @@ void TrackUI::ExtensionGranted() {
     StopCoroutine(countdownRoutine);
     countdownRoutine = {};
     cd::AudioListener::SetPause(false);
-    Show(AddTimePopup, false);
+    SetActive(AddTimePopup, false);
     if (auto* mission = Mission()) mission->AddTimeAndContinue();
 }
 
 void TrackUI::ShowFailPopup(const std::string& trackName, float requiredTime, int reward) {
     cd::AudioListener::SetPause(false);
-    Show(FailTrackPopup, true);
+    SetActive(FailTrackPopup, true);
     SetText(fail_trackname_text, trackName);
     SetText(fail_required_text, TimeLine("Track_RequiredTime", requiredTime));
     SetText(fail_reward_text, Money(reward));
@@ -156,19 +149,19 @@ void TrackUI::ShowFailPopup(const std::string& trackName, float requiredTime, in
 void TrackUI::ShowFinishPopup(const std::string& trackName, float currentTime, float bestTime, int reward,
                               bool new_record) {
     RefreshCash();
-    Show(FinishTrackPopup, true);
+    SetActive(FinishTrackPopup, true);
     SetText(finish_trackname_text, trackName);
     SetText(finish_reward_text, Money(reward));
     SetText(finish_rewardx2_text, Money(reward * 2));
-    Show(NewRecord, new_record);
-    Show(NoRecord, !new_record);
+    SetActive(NewRecord, new_record);
+    SetActive(NoRecord, !new_record);
     if (new_record) {
         SetText(finish_record_text, TimeLine("Track_NewRecord", currentTime));
     } else {
         SetText(finish_current_text, TimeLine("Track_CurrentTime", currentTime));
         SetText(finish_best_text, TimeLine("Track_BestTime", bestTime));
     }
-    if (!cd::Device::IsNetworkReachable()) Show(DoubleRewardButton, false);
+    if (!cd::Device::IsNetworkReachable()) SetActive(DoubleRewardButton, false);
 }
 
 void TrackUI::DoubleReward() {
@@ -182,9 +175,9 @@ void TrackUI::DoubleRewardGranted() {
     if (rewardDoubled_) return;  // two videos in flight must not pay three times
     rewardDoubled_ = true;
     SendTrackEvent("DoubleReward");
-    Show(DoubleRewardButton, false);
-    if (finish_reward_text) finish_reward_text->gameObject()->SetActive(false);
-    if (finish_rewardx2_text) finish_rewardx2_text->gameObject()->SetActive(true);
+    SetActive(DoubleRewardButton, false);
+    SetActive(finish_reward_text, false);
+    SetActive(finish_rewardx2_text, true);
     if (auto* mission = Mission()) mission->AddReward();
     RefreshCash();
 }
@@ -212,15 +205,15 @@ void TrackUI::OnMenuClicked() {
 
 void TrackUI::Pause() {
     cd::Time::SetTimeScale(0.0f);
-    Show(pausePanel, true);
-    Show(exitIcons, false);
-    Show(exitPanel, true);
+    SetActive(pausePanel, true);
+    SetActive(exitIcons, false);
+    SetActive(exitPanel, true);
     cd::AudioListener::SetPause(true);
 }
 
 void TrackUI::UnPause() {
     cd::Time::SetTimeScale(1.0f);
-    Show(pausePanel, false);
+    SetActive(pausePanel, false);
     cd::AudioListener::SetPause(false);
 }
 
@@ -230,8 +223,8 @@ void TrackUI::Exit(cd::Button* sender) {
     auto at = std::find(exitButtons.begin(), exitButtons.end(), sender);
     if (at == exitButtons.end()) return;
     if (exitImage && sender->image()) exitImage->SetSprite(sender->image()->sprite());
-    Show(exitIcons, false);
-    Show(exitPanel, true);
+    SetActive(exitIcons, false);
+    SetActive(exitPanel, true);
     auto index = static_cast<size_t>(at - exitButtons.begin());
     if (index < windowTypes.size()) Game::GameData::SetNextWindow(windowTypes[index]);
 }

@@ -14,6 +14,7 @@
 #include "platform/services/analytics.h"
 #include "race/track_ui.h"
 #include "scene_flow/scene_loader.h"
+#include "ui/windows/ref_helpers.h"
 #include "utils/configs/config_loader.h"
 
 namespace UI::Windows {
@@ -27,10 +28,6 @@ void Tint(const cd::Ref<cd::Text>& text, const cd::Color& colour) {
     if (text) text->SetColor(colour);
 }
 
-void SetActive(const cd::Ref<cd::GameObject>& go, bool on) {
-    if (go) go->SetActive(on);
-}
-
 }  // namespace
 
 std::string CareerTrackDetails::SecondsToTime(float totalseconds) { return UI::TrackUI::SecondsToTime(totalseconds); }
@@ -38,9 +35,9 @@ std::string CareerTrackDetails::SecondsToTime(float totalseconds) { return UI::T
 void CareerTrackDetails::Init(std::shared_ptr<const Configs::TrackData> trackData) {
     track = std::move(trackData);
     if (!track) return;
-    if (TrackName) TrackName->SetText(track->TrackName);
-    if (RequiredTimeText) RequiredTimeText->SetText(SecondsToTime(track->RequiredTime));
-    if (BestTimeText) BestTimeText->SetText(SecondsToTime(track->BestTime()));
+    SetText(TrackName, track->TrackName);
+    SetText(RequiredTimeText, SecondsToTime(track->RequiredTime));
+    SetText(BestTimeText, SecondsToTime(track->BestTime()));
     if (TrackImage) TrackImage->SetSprite(track->CityID == 1 ? City1 : City0);
     cd::Image* runImage = RunButton ? RunButton->image() : nullptr;
     std::string reward = cd::Culture::Current().Format(track->Reward, "N0");
@@ -56,13 +53,13 @@ void CareerTrackDetails::Init(std::shared_ptr<const Configs::TrackData> trackDat
         if (RunButton) RunButton->SetInteractable(true);
         if (runImage) runImage->SetColor(green);
         Tint(RewardValueText, green);
-        if (RewardValueText) RewardValueText->SetText(reward);
+        SetText(RewardValueText, reward);
     } else {
         Tint(TrackName, grey);
         SetActive(LockedIcon, true);
         if (RunButton) RunButton->SetInteractable(false);
         Tint(RewardValueText, grey);
-        if (RewardValueText) RewardValueText->SetText(reward);
+        SetText(RewardValueText, reward);
     }
 }
 

@@ -11,11 +11,12 @@
 #include "platform/core/component_registry.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
-#include "platform/network/network.h"
 #include "platform/device/culture.h"
+#include "platform/network/network.h"
 #include "platform/services/analytics.h"
 #include "scene_flow/scene_loader.h"
 #include "scene_flow/session_data.h"
+#include "ui/windows/ref_helpers.h"
 
 namespace UI::Windows {
 
@@ -29,10 +30,6 @@ namespace {
 
 bool Online() { return ::Game::SessionData::Instance && ::Game::SessionData::Instance->Multiplayer; }
 
-void SetActive(const cd::Ref<cd::GameObject>& go, bool on) {
-    if (go) go->SetActive(on);
-}
-
 // The object a counter text sits in, shown or hidden as a whole.
 void ShowParentOf(const cd::Ref<cd::Text>& text, bool on) {
     if (!text) return;
@@ -42,10 +39,6 @@ void ShowParentOf(const cd::Ref<cd::Text>& text, bool on) {
 
 std::string Count(int collected, int total) {
     return cd::Culture::Current().Format(collected, "N0") + "/" + std::to_string(total);
-}
-
-void SetText(const cd::Ref<cd::Text>& text, std::string value) {
-    if (text) text->SetText(std::move(value));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ui/windows/car_stats_panel.h"
 #include "ui/windows/garage_selectable.h"
 #include "ui/windows/garage_unlocks.h"
+#include "ui/windows/ref_helpers.h"
 #include "ui/windows/tuning/tuning.h"
 #include "utils/configs/config_loader.h"
 
@@ -25,14 +26,6 @@ CD_REGISTER_ACTION(Garage, Tuning);
 CD_REGISTER_ACTION(Garage, CancelTuning);
 CD_REGISTER_ACTION(Garage, ShowNext);
 CD_REGISTER_ACTION(Garage, ShowPrevious);
-
-namespace {
-
-void SetActive(const cd::Ref<cd::GameObject>& go, bool on) {
-    if (go) go->SetActive(on);
-}
-
-}  // namespace
 
 ::Game::Car& Garage::car() const { return ::Game::GameData::CurrentProfile().CarStorage()[index]; }
 

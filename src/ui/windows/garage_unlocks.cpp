@@ -9,6 +9,7 @@
 #include "platform/device/device.h"
 #include "platform/services/analytics.h"
 #include "ui/windows/garage.h"
+#include "ui/windows/ref_helpers.h"
 #include "ui/windows/unlocks.h"
 #include "utils/configs/config_loader.h"
 
@@ -20,18 +21,6 @@ CD_REGISTER_ACTION(GarageUnlocks, BuyWithCollectables);
 CD_REGISTER_ACTION(GarageUnlocks, BuyWithCash);
 CD_REGISTER_ACTION(GarageUnlocks, BuyWithRewards);
 CD_REGISTER_ACTION(GarageUnlocks, BuyWithReview);
-
-namespace {
-
-void SetActive(const cd::Ref<cd::GameObject>& go, bool on) {
-    if (go) go->SetActive(on);
-}
-
-void SetText(const cd::Ref<cd::Text>& text, std::string value) {
-    if (text) text->SetText(std::move(value));
-}
-
-}  // namespace
 
 ::Game::Car& GarageUnlocks::car() const { return ::Game::GameData::CurrentProfile().CarStorage()[id]; }
 

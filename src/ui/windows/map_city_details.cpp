@@ -10,6 +10,7 @@
 #include "platform/services/analytics.h"
 #include "scene_flow/scene_loader.h"
 #include "ui/windows/map_city_object.h"
+#include "ui/windows/ref_helpers.h"
 #include "ui/windows/unlocks.h"
 #include "utils/configs/config_loader.h"
 
@@ -24,19 +25,6 @@ CD_REGISTER_ACTION(MapCityDetails, BuyWithCash);
 CD_REGISTER_ACTION(MapCityDetails, BuyWithRewards);
 
 namespace {
-
-template <class T>
-void SetActive(const cd::Ref<T>& target, bool on) {
-    if (!target) return;
-    if constexpr (std::is_same_v<T, cd::GameObject>)
-        target->SetActive(on);
-    else
-        target->gameObject()->SetActive(on);
-}
-
-void SetText(const cd::Ref<cd::Text>& text, std::string value) {
-    if (text) text->SetText(std::move(value));
-}
 
 std::string Found(int found, int total) { return fmt::format("{} / {}", found, total); }
 
