@@ -49,8 +49,6 @@ void GhostStore::UseFolder(const std::filesystem::path& folder) {
     s.known.clear();
 }
 
-const std::filesystem::path& GhostStore::Folder() { return S().folder; }
-
 std::filesystem::path GhostStore::FileOf(const std::filesystem::path& folder, int trackId) {
     return folder / fmt::format("track_{}.ghost", trackId);
 }

@@ -16,7 +16,6 @@ class GhostStore {
 public:
     // Empty: in memory only.
     static void UseFolder(const std::filesystem::path& folder);
-    static const std::filesystem::path& Folder();
     static std::filesystem::path FileOf(const std::filesystem::path& folder, int trackId);
     // A ghost file's bytes; GhostFileError says why they cannot be had.
     static std::string ReadFile(const std::filesystem::path& file);

@@ -73,9 +73,6 @@ public:
     void Back();
     void Exit(cd::Button* sender);
 
-    // The number the extension countdown shows; 0 when it is not running.
-    int countdownNumber() const { return countdownRoutine ? countdown_ : 0; }
-
     void Awake() override;
 
     template <class V>
