@@ -52,12 +52,14 @@ void ReceiptTexts::UpdateTexts() {
     const cd::Culture& culture = cd::Culture::Current();
     auto show = [&](const cd::Ref<cd::Text>& text, int cost) {
         if (text) text->SetText(culture.Format(static_cast<double>(cost), "N2"));
+        return cost;
     };
-    show(color, ColorCost());
-    show(engine, EngineCost());
-    show(transmission, TransmissionCost());
-    show(chassis, ChassisCost());
-    show(total, TotalCost());
+    // The total is the sum of the lines shown, not a second look-up of every price.
+    int sum = show(color, ColorCost());
+    sum += show(engine, EngineCost());
+    sum += show(transmission, TransmissionCost());
+    sum += show(chassis, ChassisCost());
+    show(total, sum);
 }
 
 void ReceiptTexts::Set(int newColor, int newEngine, int newTransmission, int newChassis) {
