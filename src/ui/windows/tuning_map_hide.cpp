@@ -9,7 +9,7 @@ CD_REGISTER_COMPONENT(TuningMapHide);
 
 void TuningMapHide::Update() {
     if (!button) return;
-    bool open = tuningWindow && tuningWindow->activeSelf() && tuningWindow->activeInHierarchy();
+    bool open = tuningWindow && tuningWindow->activeInHierarchy();
     button->SetInteractable(!open);
 }
 
