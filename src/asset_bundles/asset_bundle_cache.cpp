@@ -46,20 +46,22 @@ bool IsLink(const fs::path& path) {
     return fs::is_symlink(fs::symlink_status(path, ec));
 }
 
+std::string VersionFolder() {
+    return fmt::format("{}/{}", AssetBundleCache::cachePath(), AssetBundleConfig::Version());
+}
+
 // The cache root and the version folder are never followed through a symbolic link: writes would
 // land outside the cache, and the clean-up would delete the link target's other folders.
 // Throws naming the link.
-void CheckNoLinks(const std::string& root, const std::string& versionFolder) {
+void CheckNoLinks() {
+    const std::string& root = AssetBundleCache::cachePath();
+    const std::string versionFolder = VersionFolder();
     for (const std::string* folder : {&root, &versionFolder}) {
         if (IsLink(*folder))
             throw std::runtime_error(
                 fmt::format("AssetBundleCache: {} '{}' is a symbolic link; the cache is not used through links",
                             folder == &root ? "the cache root" : "the version folder", *folder));
     }
-}
-
-std::string VersionFolder() {
-    return fmt::format("{}/{}", AssetBundleCache::cachePath(), AssetBundleConfig::Version());
 }
 
 // Deleting what is already gone is fine; anything else is reported.
@@ -79,7 +81,7 @@ const std::string& AssetBundleCache::cachePath() {
 
 std::string AssetBundleCache::GetPath(const std::string& name) {
     CheckBundleName(name);
-    return fmt::format("{0}/{1}/{2}", cachePath(), AssetBundleConfig::Version(), name);
+    return VersionFolder() + "/" + name;
 }
 
 bool AssetBundleCache::Exist(const std::string& name) const {
@@ -91,7 +93,7 @@ bool AssetBundleCache::Exist(const std::string& name) const {
 
 void AssetBundleCache::Remove(const std::string& name) {
     std::string path = GetPath(name);
-    CheckNoLinks(cachePath(), VersionFolder());
+    CheckNoLinks();
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(path, ec))) return;  // never a folder someone put there
     fs::remove(path, ec);
@@ -132,7 +134,7 @@ std::shared_ptr<FlagResult> AssetBundleCache::DownloadToCacheAsync(const std::st
     std::string path;
     try {
         path = GetPath(name);
-        CheckNoLinks(cachePath(), VersionFolder());
+        CheckNoLinks();
     } catch (const std::exception& e) {
         // Refused before anything is touched.
         cd::Log::Error(e.what());
@@ -223,7 +225,7 @@ std::shared_ptr<BundleResult> AssetBundleCache::LoadAsync(const std::string& nam
 cd::Routine AssetBundleCache::LoadSteps(std::string name, std::shared_ptr<BundleResult> result) {
     std::shared_ptr<BundleResult> open;
     try {
-        CheckNoLinks(cachePath(), VersionFolder());
+        CheckNoLinks();
         RemovePreviousVersions();
         if (!Exist(name)) {
             // Its flag does not matter: a failed download leaves no file, and the open says so.
