@@ -80,7 +80,7 @@ public:
         if (auto e = ParseUrl(url_)) endpoint_ = *e;
     }
     ~RoomServerConnection() {
-        CloseSocket(true);
+        CloseSocket();
         calls_.clear();
         if (multi_) curl_multi_cleanup(multi_);
     }
@@ -100,7 +100,7 @@ public:
         lobbyWanted_ = false;
         bool was = connected_ || socket_;
         connected_ = false;
-        CloseSocket(true);
+        CloseSocket();
         calls_.clear();
         if (was) Push({.kind = NetEvent::Kind::Disconnected});
     }
@@ -110,7 +110,7 @@ public:
     void EnterRoom(NetworkBackend::JoinMode mode, const std::string& name, const RoomOptions& options) {
         using Mode = NetworkBackend::JoinMode;
         if (!connected_) return Push({.kind = NetEvent::Kind::JoinFailed, .text = "not connected"});
-        CloseSocket(true);
+        CloseSocket();
         const char* method = mode == Mode::Create         ? "create"
                              : mode == Mode::Join         ? "join"
                              : mode == Mode::JoinOrCreate ? "joinOrCreate"
@@ -136,7 +136,7 @@ public:
         ++attempt_;
         if (socket_) {
             if (joined_) Push({.kind = NetEvent::Kind::Left});
-            CloseSocket(true);
+            CloseSocket();
         }
     }
 
@@ -284,7 +284,7 @@ private:
     }
 
     void OpenSocket(const std::string& uri) {
-        CloseSocket(true);
+        CloseSocket();
         socket_ = std::make_unique<WebSocket>();
         joined_ = false;
         joinDeadline_ = Clock::now() +
@@ -355,9 +355,9 @@ private:
     }
 
     // Says goodbye to the room (a consented leave) and lets the socket go.
-    void CloseSocket(bool goodbye) {
+    void CloseSocket() {
         if (!socket_) return;
-        if (goodbye && socket_->isOpen()) {
+        if (socket_->isOpen()) {
             SendFrame(wire::EncodeLeave());
             socket_->Close();
             // Give the goodbye its chance to leave: what is ready to write goes now.
