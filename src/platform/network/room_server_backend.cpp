@@ -20,6 +20,11 @@ constexpr long kHttpTimeoutMs = 10000;   // a matchmaking call that takes longer
 constexpr long kConnectTimeoutMs = 5000;
 constexpr double kJoinTimeoutSeconds = 10.0;  // from the seat to the room's welcome
 
+// The moment that many seconds from now.
+Clock::time_point SecondsFromNow(double seconds) {
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 size_t Collect(char* data, size_t size, size_t n, void* out) {
     static_cast<std::string*>(out)->append(data, size * n);
     return size * n;
@@ -224,8 +229,7 @@ private:
         Request(fmt::format("/matchmake/{}", RoomServerBackend::kRoomType), nullptr,
                 [this, first](long status, const std::string& text, const std::string& error) {
                     listing_ = false;
-                    nextListing_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                      std::chrono::duration<double>(kListingSeconds));
+                    nextListing_ = SecondsFromNow(kListingSeconds);
                     if (!lobbyWanted_) return;
                     std::vector<RoomListing> rooms;
                     std::string why = error;
@@ -287,8 +291,7 @@ private:
         CloseSocket();
         socket_ = std::make_unique<WebSocket>();
         joined_ = false;
-        joinDeadline_ = Clock::now() +
-                        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kJoinTimeoutSeconds));
+        joinDeadline_ = SecondsFromNow(kJoinTimeoutSeconds);
         WebSocket* s = socket_.get();
         auto current = [this, s] { return socket_.get() == s && !dropSocket_; };
         WebSocket::Handlers h;
