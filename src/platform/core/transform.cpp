@@ -62,10 +62,7 @@ void Transform::Invalidate() {
     stale_ = true;
     for (auto& child : owner_->children_) {
         Transform& t = child->transform_;
-        if (t.stale_) continue;
-        ++t.version_;
-        if (t.watchers_ && watchHandler_) watchHandler_(t);
-        t.Invalidate();
+        if (!t.stale_) t.Changed();
     }
 }
 
@@ -114,7 +111,6 @@ glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
 // pose is applied directly instead.
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
     if (!parent_) return localPosition_ + localRotation_ * (local * localScale_);
-    Update();
     return glm::vec3(World() * glm::vec4(local, 1.0f));
 }
 

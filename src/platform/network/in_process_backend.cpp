@@ -10,16 +10,11 @@ namespace cd {
 
 class InProcessHub {
 public:
-    struct Member {
-        int actor;
-        std::string name;
-        InProcessBackend* client;
-    };
     struct Room {
         std::string name;
         RoomOptions options;
-        RoomRules rules;
-        std::vector<Member> members;
+        RoomRules rules;  // knows the players
+        std::vector<InProcessBackend*> members;
     };
 
     static std::shared_ptr<InProcessHub> Current() {
@@ -68,14 +63,14 @@ public:
             return failed("the room '" + room->name + "' is full");
 
         NetPlayer player = room->rules.Join(CleanNickName(c.nickName_));
-        room->members.push_back({player.actor, player.name, &c});
+        room->members.push_back(&c);
         c.room_ = room->name;
         c.actor_ = player.actor;
         NetEvent joined{.kind = NetEvent::Kind::Joined};
         joined.welcome = room->rules.Welcome(room->name, player.actor, room->options.maxPlayers);
         c.inbox_.push_back(std::move(joined));
-        for (auto& m : room->members)
-            if (m.client != &c) m.client->inbox_.push_back({.kind = NetEvent::Kind::PlayerEntered, .player = player});
+        for (InProcessBackend* m : room->members)
+            if (m != &c) m->inbox_.push_back({.kind = NetEvent::Kind::PlayerEntered, .player = player});
     }
 
     void Leave(InProcessBackend& c) {
@@ -83,13 +78,13 @@ public:
         c.room_.clear();
         if (it == rooms_.end()) return;
         Room& room = it->second;
-        std::erase_if(room.members, [&](const Member& m) { return m.client == &c; });
+        std::erase(room.members, &c);
         std::vector<NetEvent> out = room.rules.Leave(c.actor_);
         c.actor_ = 0;
         if (room.members.empty()) {
             rooms_.erase(it);
         } else {
-            for (auto& m : room.members) m.client->inbox_.insert(m.client->inbox_.end(), out.begin(), out.end());
+            for (InProcessBackend* m : room.members) m->inbox_.insert(m->inbox_.end(), out.begin(), out.end());
         }
         c.inbox_.push_back({.kind = NetEvent::Kind::Left});
     }
@@ -106,8 +101,8 @@ public:
         // A pose goes to the others; what changes the room goes to everybody, its sender too, so
         // every client sees the room's changes in one order.
         bool toSender = relayed->kind != NetEvent::Kind::Pose;
-        for (auto& m : room.members)
-            if (toSender || m.client != &c) m.client->inbox_.push_back(*relayed);
+        for (InProcessBackend* m : room.members)
+            if (toSender || m != &c) m->inbox_.push_back(*relayed);
     }
 
     int dropped() const { return dropped_; }
@@ -161,11 +156,7 @@ void InProcessBackend::Send(const NetRequest& request) {
 void InProcessBackend::Poll(std::vector<NetEvent>& events) {
     if (connected_) {
         auto listing = hub_->Listing();
-        bool same = listingSent_ && listing.size() == lastListing_.size() &&
-                    std::equal(listing.begin(), listing.end(), lastListing_.begin(), [](auto& a, auto& b) {
-                        return a.name == b.name && a.players == b.players && a.maxPlayers == b.maxPlayers;
-                    });
-        if (!same) {
+        if (!listingSent_ || listing != lastListing_) {
             inbox_.push_back({.kind = NetEvent::Kind::Lobby, .rooms = listing});
             lastListing_ = std::move(listing);
             listingSent_ = true;

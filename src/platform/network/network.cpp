@@ -86,21 +86,17 @@ GameObject* MakeCopy(const NetObject& o) {
     return placed;
 }
 
-void DropCopies(bool ownToo) {
+// Destroys a copy that the room, not this device, ended: its view must not tell the room again.
+void EndCopy(GameObject* go) {
+    if (!go) return;
+    if (auto* view = go->GetComponent<NetworkView>()) view->MarkEndedByRoom();
+    cd::Destroy(go);
+}
+
+void DropCopies() {
     Service& s = S();
-    for (auto it = s.copies.begin(); it != s.copies.end();) {
-        GameObject* go = it->second.get();
-        auto* view = go ? go->GetComponent<NetworkView>() : nullptr;
-        bool own = view && view->ownerActor() == s.client->actor() && !view->isRoomObject();
-        if (go && (ownToo || !own)) {
-            if (view) view->MarkEndedByRoom();
-            cd::Destroy(go);
-        }
-        if (!go || ownToo || !own)
-            it = s.copies.erase(it);
-        else
-            ++it;
-    }
+    for (auto& [id, copy] : s.copies) EndCopy(copy.get());
+    s.copies.clear();
 }
 
 void MakeMissingCopies() {
@@ -137,7 +133,7 @@ void Dispatch(const NetEvent& e) {
             Network::OnConnectFailed.Invoke(e.text);
             break;
         case K::Disconnected:
-            DropCopies(true);
+            DropCopies();
             Network::OnDisconnected.Invoke(e.text);
             break;
         case K::Joined:
@@ -151,7 +147,7 @@ void Dispatch(const NetEvent& e) {
             Network::OnJoinRoomFailed.Invoke(e.text);
             break;
         case K::Left:
-            DropCopies(true);
+            DropCopies();
             Network::OnLeftRoom.Invoke();
             break;
         case K::PlayerEntered:
@@ -168,10 +164,7 @@ void Dispatch(const NetEvent& e) {
             break;
         case K::Destroyed:
             if (auto it = s.copies.find(e.object.id); it != s.copies.end()) {
-                if (GameObject* go = it->second.get()) {
-                    if (auto* view = go->GetComponent<NetworkView>()) view->MarkEndedByRoom();
-                    cd::Destroy(go);
-                }
+                EndCopy(it->second.get());
                 s.copies.erase(it);
             }
             break;
@@ -206,7 +199,7 @@ void Network::UseServer(std::string url) {
     Service& s = S();
     if (s.url == url) return;
     if (s.client) {
-        DropCopies(true);
+        DropCopies();
         s.client->Disconnect();
         s.client.reset();
     }
@@ -217,10 +210,7 @@ const std::string& Network::serverUrl() { return S().url; }
 
 void Network::SetTemplateFolder(std::string folder) { S().templateFolder = std::move(folder); }
 
-NetworkClient& Network::Client() {
-    NetworkClient& c = EnsureClient();
-    return c;
-}
+NetworkClient& Network::Client() { return EnsureClient(); }
 
 bool Network::IsConnectedAndReady() { return Client().IsConnectedAndReady(); }
 bool Network::IsMasterClient() { return Client().IsMasterClient(); }
@@ -234,7 +224,7 @@ int Network::CountOfRooms() { return Client().CountOfRooms(); }
 void Network::ConnectUsingSettings() { Client().Connect(); }
 
 void Network::Disconnect() {
-    DropCopies(true);
+    DropCopies();
     Client().Disconnect();
 }
 
@@ -250,7 +240,7 @@ void Network::JoinRandomRoom() { Client().JoinRandomRoom(); }
 
 void Network::LeaveRoom() {
     if (!Client().InRoom()) return;
-    DropCopies(true);
+    DropCopies();
     Client().LeaveRoom();
 }
 
@@ -314,7 +304,7 @@ void Network::SendPose(const NetPose& pose) { Client().SendPose(pose); }
 void Network::Shutdown() {
     Service& s = S();
     if (!s.client) return;
-    DropCopies(true);
+    DropCopies();
     s.client->Disconnect();
     // Lets a real backend send its goodbye before the process goes.
     s.client->Poll();

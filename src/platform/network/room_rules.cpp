@@ -90,7 +90,7 @@ std::optional<NetEvent> RoomRules::Check(int actor, const NetRequest& r) {
         case NetRequest::Kind::Spawn: {
             const NetObject& o = r.object;
             bool roomObject = o.owner == kRoomOwner;
-            if (roomObject ? actor != master_ : o.owner != actor) return std::nullopt;
+            if (!MayControl(actor, o)) return std::nullopt;
             if (o.id / kIdsPerActor != actor || o.id % kIdsPerActor == 0 || objects_.count(o.id)) return std::nullopt;
             if (!IsSafeResourcePath(o.path)) return std::nullopt;
             size_t same =

@@ -20,6 +20,11 @@ constexpr long kHttpTimeoutMs = 10000;   // a matchmaking call that takes longer
 constexpr long kConnectTimeoutMs = 5000;
 constexpr double kJoinTimeoutSeconds = 10.0;  // from the seat to the room's welcome
 
+// The moment that many seconds from now.
+Clock::time_point SecondsFromNow(double seconds) {
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 size_t Collect(char* data, size_t size, size_t n, void* out) {
     static_cast<std::string*>(out)->append(data, size * n);
     return size * n;
@@ -80,7 +85,7 @@ public:
         if (auto e = ParseUrl(url_)) endpoint_ = *e;
     }
     ~RoomServerConnection() {
-        CloseSocket(true);
+        CloseSocket();
         calls_.clear();
         if (multi_) curl_multi_cleanup(multi_);
     }
@@ -100,7 +105,7 @@ public:
         lobbyWanted_ = false;
         bool was = connected_ || socket_;
         connected_ = false;
-        CloseSocket(true);
+        CloseSocket();
         calls_.clear();
         if (was) Push({.kind = NetEvent::Kind::Disconnected});
     }
@@ -110,7 +115,7 @@ public:
     void EnterRoom(NetworkBackend::JoinMode mode, const std::string& name, const RoomOptions& options) {
         using Mode = NetworkBackend::JoinMode;
         if (!connected_) return Push({.kind = NetEvent::Kind::JoinFailed, .text = "not connected"});
-        CloseSocket(true);
+        CloseSocket();
         const char* method = mode == Mode::Create         ? "create"
                              : mode == Mode::Join         ? "join"
                              : mode == Mode::JoinOrCreate ? "joinOrCreate"
@@ -136,7 +141,7 @@ public:
         ++attempt_;
         if (socket_) {
             if (joined_) Push({.kind = NetEvent::Kind::Left});
-            CloseSocket(true);
+            CloseSocket();
         }
     }
 
@@ -224,8 +229,7 @@ private:
         Request(fmt::format("/matchmake/{}", RoomServerBackend::kRoomType), nullptr,
                 [this, first](long status, const std::string& text, const std::string& error) {
                     listing_ = false;
-                    nextListing_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                      std::chrono::duration<double>(kListingSeconds));
+                    nextListing_ = SecondsFromNow(kListingSeconds);
                     if (!lobbyWanted_) return;
                     std::vector<RoomListing> rooms;
                     std::string why = error;
@@ -284,11 +288,10 @@ private:
     }
 
     void OpenSocket(const std::string& uri) {
-        CloseSocket(true);
+        CloseSocket();
         socket_ = std::make_unique<WebSocket>();
         joined_ = false;
-        joinDeadline_ = Clock::now() +
-                        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kJoinTimeoutSeconds));
+        joinDeadline_ = SecondsFromNow(kJoinTimeoutSeconds);
         WebSocket* s = socket_.get();
         auto current = [this, s] { return socket_.get() == s && !dropSocket_; };
         WebSocket::Handlers h;
@@ -355,9 +358,9 @@ private:
     }
 
     // Says goodbye to the room (a consented leave) and lets the socket go.
-    void CloseSocket(bool goodbye) {
+    void CloseSocket() {
         if (!socket_) return;
-        if (goodbye && socket_->isOpen()) {
+        if (socket_->isOpen()) {
             SendFrame(wire::EncodeLeave());
             socket_->Close();
             // Give the goodbye its chance to leave: what is ready to write goes now.

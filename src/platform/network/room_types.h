@@ -47,6 +47,8 @@ struct RoomListing {
     std::string name;
     int players = 0;
     int maxPlayers = 0;
+
+    bool operator==(const RoomListing&) const = default;
 };
 
 // The state a client gets on entering a room.

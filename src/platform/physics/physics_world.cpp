@@ -420,6 +420,11 @@ void PhysicsWorld::SetBodyColliderShape(int id, const Shape& shape, const glm::v
     LinkNear(id);
 }
 
+void PhysicsWorld::SortBySeq(std::vector<int>::iterator first, std::vector<int>::iterator last) const {
+    std::sort(first, last,
+              [this](int x, int y) { return slots_[static_cast<size_t>(x)].seq < slots_[static_cast<size_t>(y)].seq; });
+}
+
 void PhysicsWorld::LinkNear(int id) {
     ColliderSlot& s = slots_[static_cast<size_t>(id)];
     const Aabb& leaf = s.leaf;
@@ -747,8 +752,7 @@ void PhysicsWorld::GatherObstacles(Solid& so, int bodyId, float reach) {
     }
     so.count = obstacles_.size() - so.first;
     // Met in registration order, however the lists and trees were built.
-    std::sort(obstacles_.begin() + static_cast<long>(so.first), obstacles_.end(),
-              [this](int x, int y) { return slots_[static_cast<size_t>(x)].seq < slots_[static_cast<size_t>(y)].seq; });
+    SortBySeq(obstacles_.begin() + static_cast<long>(so.first), obstacles_.end());
 }
 
 void PhysicsWorld::FinishBodies() {
@@ -800,8 +804,7 @@ void PhysicsWorld::FindTriggerEvents() {
     }
     forced_.clear();
     // What can meet anything looks in registration order.
-    std::sort(looking_.begin(), looking_.end(),
-              [this](int x, int y) { return slots_[static_cast<size_t>(x)].seq < slots_[static_cast<size_t>(y)].seq; });
+    SortBySeq(looking_.begin(), looking_.end());
     for (int a : looking_) {
         ColliderSlot& s = slots_[static_cast<size_t>(a)];
         Aabb box = s.prevBounds.Union(s.bounds.Swept(-s.disp));
@@ -818,9 +821,7 @@ void PhysicsWorld::FindTriggerEvents() {
             if (other.leaf.Overlaps(box)) add(o);
         }
         for (int o : s.contacts) add(o);
-        std::sort(candidates_.begin(), candidates_.end(), [this](int x, int y) {
-            return slots_[static_cast<size_t>(x)].seq < slots_[static_cast<size_t>(y)].seq;
-        });
+        SortBySeq(candidates_.begin(), candidates_.end());
         for (int b : candidates_) {
             const ColliderSlot& other = slots_[static_cast<size_t>(b)];
             // Two colliders that both moved meet once, when the earlier one looks.

@@ -198,6 +198,8 @@ private:
     void SetBodyColliderShape(int id, const Shape& shape, const glm::vec3& bodyPosition, const glm::quat& bodyRotation);
     void LinkNear(int id);
     void UnlinkNear(int id);
+    // Collider ids in registration order, so what meets what never depends on how lists were built.
+    void SortBySeq(std::vector<int>::iterator first, std::vector<int>::iterator last) const;
     void SortBodies();
     void FlushPending();
     void MoveBodies(float dt);

@@ -24,11 +24,6 @@ struct Registry {
 };
 AppStatic<Registry> g_registry;
 
-Canvas* CanvasOn(const GameObject& go) {
-    for (Canvas* c : go.GetComponents<Canvas>()) return c;
-    return nullptr;
-}
-
 // The parent's rectangle seen from the child: its own, or for an object without a RectTransform
 // the one it sits in, moved and scaled into its local units.
 Rect Inner(const GameObject& go, const Rect& outer) {
@@ -73,7 +68,7 @@ void LayOutRoot(Canvas& root, const glm::vec3& placed) {
 Canvas* CanvasLayout::RootCanvasOf(const GameObject& go) {
     Canvas* root = nullptr;
     for (const GameObject* o = &go; o; o = o->parent())
-        if (Canvas* c = CanvasOn(*o)) root = c;
+        if (Canvas* c = o->GetComponent<Canvas>()) root = c;
     return root;
 }
 

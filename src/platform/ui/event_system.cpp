@@ -19,20 +19,15 @@
 namespace cd {
 namespace {
 
-Canvas* CanvasOn(const GameObject& go) {
-    for (Canvas* c : go.GetComponents<Canvas>()) return c;
-    return nullptr;
-}
-
 bool HasCanvasAbove(const GameObject& go) {
     for (const GameObject* o = go.parent(); o; o = o->parent())
-        if (CanvasOn(*o)) return true;
+        if (o->GetComponent<Canvas>()) return true;
     return false;
 }
 
 void CollectRoots(GameObject& go, std::vector<Canvas*>& roots) {
     if (go.destroyRequested()) return;
-    if (Canvas* c = CanvasOn(go); c && !HasCanvasAbove(go)) {
+    if (Canvas* c = go.GetComponent<Canvas>(); c && !HasCanvasAbove(go)) {
         roots.push_back(c);
         return;  // what lies below is drawn with this canvas
     }
@@ -64,6 +59,19 @@ T* HandlerAbove(GameObject* go) {
     for (GameObject* o = go; o; o = o->parent())
         if (T* t = o->GetComponent<T>()) return t;
     return nullptr;
+}
+
+// The handler a pointer at the point reaches: on what it hits, or above that.
+template <class T>
+T* HandlerAt(glm::vec2 point) {
+    Graphic* hit = EventSystem::Raycast(point);
+    return hit ? HandlerAbove<T>(hit->gameObject()) : nullptr;
+}
+
+// Sets the slider from where the point lies along it, as a thumb held on it would.
+void SlideTo(Slider& slider, glm::vec2 point) {
+    Rect r = EventSystem::ScreenRect(*slider.gameObject());
+    slider.SetNormalizedValue(r.width > 0.0f ? (point.x - r.x) / r.width : 0.0f);
 }
 
 // Pixels a pointer moves before a press becomes a drag.
@@ -163,17 +171,14 @@ EventSystem::TapResult EventSystem::Tap(glm::vec2 point) {
 }
 
 Slider* EventSystem::PressSlider(glm::vec2 point) {
-    Graphic* hit = Raycast(point);
-    Slider* slider = hit ? HandlerAbove<Slider>(hit->gameObject()) : nullptr;
+    Slider* slider = HandlerAt<Slider>(point);
     if (!slider || !slider->isActiveAndEnabled()) return nullptr;
-    Rect r = ScreenRect(*slider->gameObject());
-    slider->SetNormalizedValue(r.width > 0.0f ? (point.x - r.x) / r.width : 0.0f);
+    SlideTo(*slider, point);
     return slider;
 }
 
 DragArea* EventSystem::Drag(glm::vec2 from, glm::vec2 delta, int moves) {
-    Graphic* hit = Raycast(from);
-    DragArea* area = hit ? HandlerAbove<DragArea>(hit->gameObject()) : nullptr;
+    DragArea* area = HandlerAt<DragArea>(from);
     if (!area || !area->BeginDrag()) return nullptr;
     moves = std::max(moves, 1);
     for (int i = 0; i < moves; ++i) area->Drag(delta / static_cast<float>(moves));
@@ -181,15 +186,9 @@ DragArea* EventSystem::Drag(glm::vec2 from, glm::vec2 delta, int moves) {
     return area;
 }
 
-Button* EventSystem::ButtonAt(glm::vec2 point) {
-    Graphic* hit = Raycast(point);
-    return hit ? HandlerAbove<Button>(hit->gameObject()) : nullptr;
-}
+Button* EventSystem::ButtonAt(glm::vec2 point) { return HandlerAt<Button>(point); }
 
-DragArea* EventSystem::DragAreaAt(glm::vec2 point) {
-    Graphic* hit = Raycast(point);
-    return hit ? HandlerAbove<DragArea>(hit->gameObject()) : nullptr;
-}
+DragArea* EventSystem::DragAreaAt(glm::vec2 point) { return HandlerAt<DragArea>(point); }
 
 void EventSystem::Hold(Button* button, bool& over, bool now) {
     if (!button || over == now) return;
@@ -227,9 +226,8 @@ void EventSystem::PointerMove(PointerId pointer, glm::vec2 point) {
     glm::vec2 delta = point - h.last;
     h.last = point;
     if (Slider* s = h.slider.get()) {
-        // Along the slider wherever the pointer is, as a thumb held on it would be.
-        Rect r = ScreenRect(*s->gameObject());
-        s->SetNormalizedValue(r.width > 0.0f ? (point.x - r.x) / r.width : 0.0f);
+        // Along the slider wherever the pointer is.
+        SlideTo(*s, point);
         return;
     }
     if (DragArea* area = h.drag.get()) {
