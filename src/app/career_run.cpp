@@ -33,8 +33,6 @@ namespace {
 using Game::MissionController;
 using UI::TrackUI;
 
-// Frames the menu stands before the player picks the track: it has just been put up.
-constexpr int kMenuFrames = 60;
 // Real seconds a player takes to read a panel before tapping on it.
 constexpr double kReadSeconds = 1.0;
 // Real seconds a doubled reward may take to arrive (a rewarded video runs 30 by default).
@@ -266,12 +264,9 @@ void CareerRun::BeforeFrame() {
     TrackUI* ui = TrackUI::Instance.get();
     MissionController* mission = MissionController::Instance.get();
     switch (stage_) {
-        case Stage::WaitingForMenu: {
-            Scene* active = SceneManager::GetActiveScene();
-            if (active && active->name() == Game::SceneLoader::MenuScene && ++menuFrames_ >= kMenuFrames)
-                Enter(options_.all ? 0 : options_.trackId);
+        case Stage::WaitingForMenu:
+            if (menu_.Stood()) Enter(options_.all ? 0 : options_.trackId);
             break;
-        }
         case Stage::Loading:
             break;
         case Stage::Ready:
@@ -320,14 +315,12 @@ void CareerRun::BeforeFrame() {
         case Stage::Result:
             AnswerResult();
             break;
-        case Stage::Leaving: {
-            Scene* active = SceneManager::GetActiveScene();
-            if (active && active->name() == Game::SceneLoader::MenuScene) {
+        case Stage::Leaving:
+            if (MenuWait::InMenu()) {
                 out_ << "career: back in the menu\n";
                 stage_ = Stage::Done;
             }
             break;
-        }
         case Stage::Done:
             break;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/autopilot.h"
+#include "app/menu_wait.h"
 #include "platform/core/event.h"
 
 namespace cd::app {
@@ -79,7 +80,7 @@ private:
     CareerOptions options_;
     std::ostream& out_;
     Stage stage_ = Stage::WaitingForMenu;
-    int menuFrames_ = 0;
+    MenuWait menu_;
     double stageSince_ = 0.0;  // real time the current stage began
     double startedAt_ = 0.0;   // game time the start was pressed
     // The game time of the first frame in which the race clock counted: what the clock counts

@@ -23,9 +23,6 @@
 namespace cd::app {
 namespace {
 
-// Frames the menu stands before the player picks the city: it has just been put up.
-constexpr int kMenuFrames = 60;
-
 // The ids of the collectables of a kind still waiting in the loaded city, in order.
 template <class T>
 std::vector<int> Waiting() {
@@ -92,11 +89,9 @@ FreeRide::~FreeRide() {
 
 void FreeRide::BeforeFrame() {
     switch (stage_) {
-        case Stage::WaitingForMenu: {
-            Scene* active = SceneManager::GetActiveScene();
-            if (active && active->name() == Game::SceneLoader::MenuScene && ++menuFrames_ >= kMenuFrames) Enter();
+        case Stage::WaitingForMenu:
+            if (menu_.Stood()) Enter();
             break;
-        }
         case Stage::Entering:
             break;
         case Stage::Driving:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/autopilot.h"
+#include "app/menu_wait.h"
 #include "platform/core/event.h"
 
 namespace cd::app {
@@ -47,7 +48,7 @@ private:
     int cityId_;
     std::string scene_;
     Stage stage_ = Stage::WaitingForMenu;
-    int menuFrames_ = 0;
+    MenuWait menu_;
     bool locked_ = false;
     bool drive_ = true;
     Autopilot autopilot_;

@@ -19,14 +19,11 @@
 #include "platform/vehicle/network_car_sync.h"
 #include "platform/vehicle/vehicle_car.h"
 #include "platform/vehicle/vehicle_registry.h"
-#include "scene_flow/scene_loader.h"
 #include "ui/windows/mode_selection.h"
 #include "ui/windows/window.h"
 
 namespace cd::app {
 namespace {
-
-constexpr int kMenuFrames = 60;  // the menu has just been put up when the player turns to the lobby
 
 double RunSeconds() { return Time::realtimeSinceStartup(); }
 
@@ -122,11 +119,9 @@ void OnlinePlay::BeforeFrame(double frameStep, bool pace) {
     ++frame_;
     Track();
     switch (stage_) {
-        case Stage::WaitingForMenu: {
-            Scene* active = SceneManager::GetActiveScene();
-            if (active && active->name() == Game::SceneLoader::MenuScene && ++menuFrames_ >= kMenuFrames) EnterLobby();
+        case Stage::WaitingForMenu:
+            if (menu_.Stood()) EnterLobby();
             break;
-        }
         case Stage::Connecting:
         case Stage::Entering: {
             VehicleCar* car = VehicleRegistry::ActivePlayerVehicle();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/autopilot.h"
+#include "app/menu_wait.h"
 #include "platform/core/ref.h"
 
 namespace Game {
@@ -53,7 +54,7 @@ private:
     std::string room_;
     std::vector<std::function<void()>> unsubscribe_;  // the listeners this run put on the game's events
     Stage stage_ = Stage::WaitingForMenu;
-    int menuFrames_ = 0;
+    MenuWait menu_;
     bool entered_ = false;  // asked the lobby for a room
     int64_t frame_ = 0;
     std::chrono::steady_clock::time_point start_{};
