@@ -86,20 +86,11 @@ std::unique_ptr<CareerRun> CareerRun::Create(const CareerOptions& options, std::
     }
     std::unique_ptr<CareerRun> run(new CareerRun(options, out));
     CareerRun* r = run.get();
-    r->listeners_ = {
-        Game::CarSpawner::Inited.SubscribeUnowned([r] { r->OnReady(); }),
-        MissionController::OnTrackStarted.SubscribeUnowned([r] { r->OnStarted(); }),
-        MissionController::OnTrackFinished.SubscribeUnowned([r](bool record) { r->OnEnded(true, record); }),
-        MissionController::OnTrackFailed.SubscribeUnowned([r] { r->OnEnded(false, false); }),
-    };
+    r->listeners_.Listen(Game::CarSpawner::Inited, [r] { r->OnReady(); });
+    r->listeners_.Listen(MissionController::OnTrackStarted, [r] { r->OnStarted(); });
+    r->listeners_.Listen(MissionController::OnTrackFinished, [r](bool record) { r->OnEnded(true, record); });
+    r->listeners_.Listen(MissionController::OnTrackFailed, [r] { r->OnEnded(false, false); });
     return run;
-}
-
-CareerRun::~CareerRun() {
-    Game::CarSpawner::Inited.Unsubscribe(listeners_[0]);
-    MissionController::OnTrackStarted.Unsubscribe(listeners_[1]);
-    MissionController::OnTrackFinished.Unsubscribe(listeners_[2]);
-    MissionController::OnTrackFailed.Unsubscribe(listeners_[3]);
 }
 
 void CareerRun::Print(const std::string& line) { out_ << "  " << line << "\n" << std::flush; }

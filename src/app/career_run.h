@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -10,6 +9,7 @@
 
 #include "app/autopilot.h"
 #include "app/menu_wait.h"
+#include "app/unowned_listeners.h"
 #include "platform/core/event.h"
 
 namespace cd::app {
@@ -29,7 +29,6 @@ class CareerRun {
 public:
     // Null (and a message on `error`) for a track id that no track has, or bad options.
     static std::unique_ptr<CareerRun> Create(const CareerOptions& options, std::ostream& out, std::ostream& error);
-    ~CareerRun();
 
     // Call before every frame.
     void BeforeFrame();
@@ -96,8 +95,7 @@ private:
     int asked_ = 0;           // extensions asked for on this track
     Autopilot autopilot_;
     std::vector<TrackRun> runs_;
-    // Scene ready, clock started, finished, failed.
-    std::array<SubscriptionId, 4> listeners_{};
+    UnownedListeners listeners_;
 };
 
 }  // namespace cd::app

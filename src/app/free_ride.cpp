@@ -80,13 +80,6 @@ std::unique_ptr<FreeRide> FreeRide::Create(int cityId, std::ostream& error) {
     return std::unique_ptr<FreeRide>(new FreeRide(cityId, city->SceneName()));
 }
 
-// Not an engine object, so its listeners are unowned and go by hand.
-FreeRide::~FreeRide() {
-    Game::CarSpawner::Inited.Unsubscribe(readyListener_);
-    Game::CollectableObject::OnCollected.Unsubscribe(collectedListener_);
-    Game::SpeedCam::OnTooSlow.Unsubscribe(tooSlowListener_);
-}
-
 void FreeRide::BeforeFrame() {
     switch (stage_) {
         case Stage::WaitingForMenu:
@@ -101,7 +94,7 @@ void FreeRide::BeforeFrame() {
 }
 
 void FreeRide::Enter() {
-    readyListener_ = Game::CarSpawner::Inited.SubscribeUnowned([this] { OnReady(); });
+    readyListener_ = listeners_.Listen(Game::CarSpawner::Inited, [this] { OnReady(); });
     EnterCityForFreeRide(cityId_, nullptr, &locked_);
     stage_ = Stage::Entering;
 }
@@ -118,15 +111,14 @@ void FreeRide::OnReady() {
     for (auto& [kind, ids] : waitingIds_.items()) waiting_[kind] = ids.size();
     // The banner has listened since the city loaded, so it has changed its text by the time
     // these later listeners read it.
-    collectedListener_ =
-        Game::CollectableObject::OnCollected.SubscribeUnowned([this](Game::CollectableObject* collected) {
-            KindNames kind = NamesOf(collected->CollectableType());
-            collected_.push_back({{"kind", kind.key}, {"id", collected->Id()}});
-            auto& banner = Game::NotificationCams::Instance;
-            if (banner && banner->successText)
-                notifications_.push_back(fmt::format("{} {}", banner->successText->text(), kind.words));
-        });
-    tooSlowListener_ = Game::SpeedCam::OnTooSlow.SubscribeUnowned([this](Game::SpeedCam*) {
+    listeners_.Listen(Game::CollectableObject::OnCollected, [this](Game::CollectableObject* collected) {
+        KindNames kind = NamesOf(collected->CollectableType());
+        collected_.push_back({{"kind", kind.key}, {"id", collected->Id()}});
+        auto& banner = Game::NotificationCams::Instance;
+        if (banner && banner->successText)
+            notifications_.push_back(fmt::format("{} {}", banner->successText->text(), kind.words));
+    });
+    listeners_.Listen(Game::SpeedCam::OnTooSlow, [this](Game::SpeedCam*) {
         auto& banner = Game::NotificationCams::Instance;
         if (banner && banner->failText) notifications_.push_back(banner->failText->text());
     });

@@ -8,6 +8,7 @@
 
 #include "app/autopilot.h"
 #include "app/menu_wait.h"
+#include "app/unowned_listeners.h"
 #include "platform/core/event.h"
 
 namespace cd::app {
@@ -23,7 +24,6 @@ class FreeRide {
 public:
     // Null (and a message on `error`) when no city has the id.
     static std::unique_ptr<FreeRide> Create(int cityId, std::ostream& error);
-    ~FreeRide();
 
     // Whether the autopilot drives (on unless set); off, the player does.
     void SetAutopilot(bool on) { drive_ = on; }
@@ -58,8 +58,7 @@ private:
     nlohmann::json waiting_;     // how many of each kind stood waiting when the city was ready
     nlohmann::json waitingIds_;  // and which
     SubscriptionId readyListener_ = 0;
-    SubscriptionId collectedListener_ = 0;
-    SubscriptionId tooSlowListener_ = 0;
+    UnownedListeners listeners_;
 };
 
 }  // namespace cd::app
