@@ -107,8 +107,6 @@ void FreeRide::OnReady() {
         {"money", Waiting<Game::CollectableMoneyObject>()},
         {"cams", Waiting<Game::SpeedCam>()},
     };
-    waiting_ = nlohmann::json::object();
-    for (auto& [kind, ids] : waitingIds_.items()) waiting_[kind] = ids.size();
     // The banner has listened since the city loaded, so it has changed its text by the time
     // these later listeners read it.
     listeners_.Listen(Game::CollectableObject::OnCollected, [this](Game::CollectableObject* collected) {
@@ -137,13 +135,15 @@ void FreeRide::Report(nlohmann::json& summary, std::ostream& out) const {
         {"money", {{"collected", city.MoneyCollected()}, {"total", data->MoneyCollectables()}}},
         {"cams", {{"collected", city.CamsCollected()}, {"total", data->CamsCount()}}},
     };
+    nlohmann::json waiting = nlohmann::json::object();
+    for (auto& [kind, ids] : waitingIds_.items()) waiting[kind] = ids.size();
     std::string stored = Preferences::GetString(Game::GameData::key);
     summary["freeRide"] = {
         {"city", cityId_},
         {"scene", scene_},
         {"entered", stage_ == Stage::Driving},
         {"locked", locked_},
-        {"waitingOnArrival", waiting_.is_null() ? nlohmann::json::object() : waiting_},
+        {"waitingOnArrival", waiting},
         {"waitingOnArrivalIds", waitingIds_.is_null() ? nlohmann::json::object() : waitingIds_},
         {"collected", collected_},
         {"counts", collected},
@@ -154,11 +154,11 @@ void FreeRide::Report(nlohmann::json& summary, std::ostream& out) const {
 
     const Culture& culture = Culture::Current();
     out << fmt::format("free ride: {} (city {}){}\n", scene_, cityId_, stage_ == Stage::Driving ? "" : ", never ready");
-    if (!waiting_.is_null())
+    if (!waitingIds_.is_null())
         out << fmt::format(
             "  waiting on arrival: {} map fragments, {} car parts, {} money pick-ups, {} closed cameras\n",
-            waiting_["map"].get<int>(), waiting_["car"].get<int>(), waiting_["money"].get<int>(),
-            waiting_["cams"].get<int>());
+            waiting["map"].get<int>(), waiting["car"].get<int>(), waiting["money"].get<int>(),
+            waiting["cams"].get<int>());
     out << fmt::format("  notifications ({}):\n", notifications_.size());
     for (const std::string& n : notifications_) {
         std::string line = n;

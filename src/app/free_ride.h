@@ -55,8 +55,7 @@ private:
     std::vector<std::string> notifications_;
     // {"kind", "id"} per collection, in order.
     nlohmann::json collected_ = nlohmann::json::array();
-    nlohmann::json waiting_;     // how many of each kind stood waiting when the city was ready
-    nlohmann::json waitingIds_;  // and which
+    nlohmann::json waitingIds_;  // of each kind, those that stood waiting when the city was ready
     SubscriptionId readyListener_ = 0;
     UnownedListeners listeners_;
 };
