@@ -55,22 +55,6 @@ KindNames NamesOf(Game::CollectableType type) {
 
 }  // namespace
 
-bool EnterCityForFreeRide(int cityId, std::string* error, bool* locked) {
-    auto city = Utils::Configs::ConfigLoader::Load<Configs::CityData>(cityId);
-    if (!city) {
-        if (error) *error = fmt::format("there is no city with id {}", cityId);
-        return false;
-    }
-    Game::PlayerProfile& profile = Game::GameData::CurrentProfile();
-    bool isLocked = !profile.CityStorage()[cityId].IsAvailable();
-    if (isLocked) Log::Warningf("free ride: city {} is not unlocked in this profile; entering it anyway", cityId);
-    if (locked) *locked = isLocked;
-    profile.SetIsStartTrack(false);
-    profile.SetCurrentCityId(cityId);
-    Game::SceneLoader::Load(city->SceneName());
-    return true;
-}
-
 std::unique_ptr<FreeRide> FreeRide::Create(int cityId, std::ostream& error) {
     auto city = Utils::Configs::ConfigLoader::Load<Configs::CityData>(cityId);
     if (!city) {
@@ -93,9 +77,16 @@ void FreeRide::BeforeFrame() {
     }
 }
 
+// What the city map does when the player taps a city's run button: free ride (no track), the city
+// made current, its scene loaded. A city the profile has not unlocked is entered all the same.
 void FreeRide::Enter() {
     readyListener_ = listeners_.Listen(Game::CarSpawner::Inited, [this] { OnReady(); });
-    EnterCityForFreeRide(cityId_, nullptr, &locked_);
+    Game::PlayerProfile& profile = Game::GameData::CurrentProfile();
+    locked_ = !profile.CityStorage()[cityId_].IsAvailable();
+    if (locked_) Log::Warningf("free ride: city {} is not unlocked in this profile; entering it anyway", cityId_);
+    profile.SetIsStartTrack(false);
+    profile.SetCurrentCityId(cityId_);
+    Game::SceneLoader::Load(scene_);
     stage_ = Stage::Entering;
 }
 

@@ -13,11 +13,6 @@
 
 namespace cd::app {
 
-// What the city map does when the player taps a city's run button: free ride (no track), the
-// city made current, its scene loaded. False (and the reason on `error`) when no city has the id.
-// A city the profile has not unlocked is entered all the same, with a warning.
-bool EnterCityForFreeRide(int cityId, std::string* error = nullptr, bool* locked = nullptr);
-
 // `citydrive run --free-ride ID`: once the menu is up, enters the city as its map would, lets the
 // autopilot drive the player's car through it, and reports what the player would have seen.
 class FreeRide {
