@@ -367,8 +367,7 @@ void Subcommand(CLI::App& parent, const char* name, const char* help, const std:
     std::string command = std::string("profile ") + name;
     sub->callback([opts, run, command] {
         Log::SetConsoleLevel(LogLevel::Warning);
-        int rc = Guarded(command, [&] { return run(*opts); });
-        if (rc != 0) throw CLI::RuntimeError(rc);
+        RunGuarded(command, [&] { return run(*opts); });
     });
 }
 

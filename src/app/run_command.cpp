@@ -312,8 +312,7 @@ void AddRunCommand(CLI::App& app) {
     AddRunOptions(run, *opts);
     run->callback([opts, run] {
         if (!ResolveRunOptions(run, *opts)) throw CLI::RuntimeError(2);
-        int rc = Guarded("run", [&] { return Run(*opts); });
-        if (rc != 0) throw CLI::RuntimeError(rc);
+        RunGuarded("run", [&] { return Run(*opts); });
     });
 }
 
