@@ -35,10 +35,7 @@ void AddBundleCommand(CLI::App& app) {
     pack->add_option("DIR", opts->folder, "Folder to pack")->required();
     pack->add_option("OUT", opts->out, "Bundle file to write")->required();
     pack->add_flag("--store", opts->store, "Store entries without compressing them");
-    pack->callback([opts] {
-        int rc = Guarded("bundle pack", [&] { return Pack(*opts); });
-        if (rc != 0) throw CLI::RuntimeError(rc);
-    });
+    pack->callback([opts] { RunGuarded("bundle pack", [&] { return Pack(*opts); }); });
 }
 
 }  // namespace cd::app

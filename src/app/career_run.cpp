@@ -33,8 +33,6 @@ namespace {
 using Game::MissionController;
 using UI::TrackUI;
 
-// Frames the menu stands before the player picks the track: it has just been put up.
-constexpr int kMenuFrames = 60;
 // Real seconds a player takes to read a panel before tapping on it.
 constexpr double kReadSeconds = 1.0;
 // Real seconds a doubled reward may take to arrive (a rewarded video runs 30 by default).
@@ -88,20 +86,11 @@ std::unique_ptr<CareerRun> CareerRun::Create(const CareerOptions& options, std::
     }
     std::unique_ptr<CareerRun> run(new CareerRun(options, out));
     CareerRun* r = run.get();
-    r->listeners_ = {
-        Game::CarSpawner::Inited.SubscribeUnowned([r] { r->OnReady(); }),
-        MissionController::OnTrackStarted.SubscribeUnowned([r] { r->OnStarted(); }),
-        MissionController::OnTrackFinished.SubscribeUnowned([r](bool record) { r->OnEnded(true, record); }),
-        MissionController::OnTrackFailed.SubscribeUnowned([r] { r->OnEnded(false, false); }),
-    };
+    r->listeners_.Listen(Game::CarSpawner::Inited, [r] { r->OnReady(); });
+    r->listeners_.Listen(MissionController::OnTrackStarted, [r] { r->OnStarted(); });
+    r->listeners_.Listen(MissionController::OnTrackFinished, [r](bool record) { r->OnEnded(true, record); });
+    r->listeners_.Listen(MissionController::OnTrackFailed, [r] { r->OnEnded(false, false); });
     return run;
-}
-
-CareerRun::~CareerRun() {
-    Game::CarSpawner::Inited.Unsubscribe(listeners_[0]);
-    MissionController::OnTrackStarted.Unsubscribe(listeners_[1]);
-    MissionController::OnTrackFinished.Unsubscribe(listeners_[2]);
-    MissionController::OnTrackFailed.Unsubscribe(listeners_[3]);
 }
 
 void CareerRun::Print(const std::string& line) { out_ << "  " << line << "\n" << std::flush; }
@@ -266,12 +255,9 @@ void CareerRun::BeforeFrame() {
     TrackUI* ui = TrackUI::Instance.get();
     MissionController* mission = MissionController::Instance.get();
     switch (stage_) {
-        case Stage::WaitingForMenu: {
-            Scene* active = SceneManager::GetActiveScene();
-            if (active && active->name() == Game::SceneLoader::MenuScene && ++menuFrames_ >= kMenuFrames)
-                Enter(options_.all ? 0 : options_.trackId);
+        case Stage::WaitingForMenu:
+            if (menu_.Stood()) Enter(options_.all ? 0 : options_.trackId);
             break;
-        }
         case Stage::Loading:
             break;
         case Stage::Ready:
@@ -320,14 +306,12 @@ void CareerRun::BeforeFrame() {
         case Stage::Result:
             AnswerResult();
             break;
-        case Stage::Leaving: {
-            Scene* active = SceneManager::GetActiveScene();
-            if (active && active->name() == Game::SceneLoader::MenuScene) {
+        case Stage::Leaving:
+            if (MenuWait::InMenu()) {
                 out_ << "career: back in the menu\n";
                 stage_ = Stage::Done;
             }
             break;
-        }
         case Stage::Done:
             break;
     }

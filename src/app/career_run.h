@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -9,6 +8,8 @@
 #include <vector>
 
 #include "app/autopilot.h"
+#include "app/menu_wait.h"
+#include "app/unowned_listeners.h"
 #include "platform/core/event.h"
 
 namespace cd::app {
@@ -28,7 +29,6 @@ class CareerRun {
 public:
     // Null (and a message on `error`) for a track id that no track has, or bad options.
     static std::unique_ptr<CareerRun> Create(const CareerOptions& options, std::ostream& out, std::ostream& error);
-    ~CareerRun();
 
     // Call before every frame.
     void BeforeFrame();
@@ -79,7 +79,7 @@ private:
     CareerOptions options_;
     std::ostream& out_;
     Stage stage_ = Stage::WaitingForMenu;
-    int menuFrames_ = 0;
+    MenuWait menu_;
     double stageSince_ = 0.0;  // real time the current stage began
     double startedAt_ = 0.0;   // game time the start was pressed
     // The game time of the first frame in which the race clock counted: what the clock counts
@@ -95,8 +95,7 @@ private:
     int asked_ = 0;           // extensions asked for on this track
     Autopilot autopilot_;
     std::vector<TrackRun> runs_;
-    // Scene ready, clock started, finished, failed.
-    std::array<SubscriptionId, 4> listeners_{};
+    UnownedListeners listeners_;
 };
 
 }  // namespace cd::app

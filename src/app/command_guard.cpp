@@ -1,5 +1,6 @@
 #include "app/command_guard.h"
 
+#include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -27,6 +28,10 @@ int Guarded(std::string_view command, const std::function<int()>& body) {
     }
     std::cerr << "citydrive" << (command.empty() ? "" : " ") << command << ": " << OneLine(what) << std::endl;
     return 1;
+}
+
+void RunGuarded(std::string_view command, const std::function<int()>& body) {
+    if (int rc = Guarded(command, body); rc != 0) throw CLI::RuntimeError(rc);
 }
 
 }  // namespace cd::app

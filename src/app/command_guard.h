@@ -9,5 +9,8 @@ namespace cd::app {
 // one line on standard error, "citydrive COMMAND: what went wrong", and the exit status 1.
 // Otherwise the body's own exit status. An empty command names the program alone.
 int Guarded(std::string_view command, const std::function<int()>& body);
+// Guarded, as a command's callback runs it: a status other than 0 goes back to main as the
+// parser's CLI::RuntimeError.
+void RunGuarded(std::string_view command, const std::function<int()>& body);
 
 }  // namespace cd::app

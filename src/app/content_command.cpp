@@ -231,10 +231,7 @@ void AddContentCommand(CLI::App& app) {
         "serve", "Serve a folder of bundles (VERSION/PLATFORM/NAME) over HTTP on 127.0.0.1 until interrupted");
     s->add_option("DIR", serve->folder, "Folder to serve")->required();
     s->add_option("--port", serve->port, "Port (0: any free one; the first line of output names it)");
-    s->callback([serve] {
-        int rc = Guarded("content serve", [&] { return Serve(*serve); });
-        if (rc != 0) throw CLI::RuntimeError(rc);
-    });
+    s->callback([serve] { RunGuarded("content serve", [&] { return Serve(*serve); }); });
 
     auto load = std::make_shared<LoadOptions>();
     CLI::App* l = content->add_subcommand(
@@ -244,10 +241,7 @@ void AddContentCommand(CLI::App& app) {
     l->add_option("--data-dir", load->dataDir, "Persistent data folder that holds the cache");
     l->add_option("--resources", load->resources, "Built-in resources folder");
     l->add_option("--timeout", load->timeout, "Seconds to wait at most (default 60)");
-    l->callback([load] {
-        int rc = Guarded("content load", [&] { return Load(*load); });
-        if (rc != 0) throw CLI::RuntimeError(rc);
-    });
+    l->callback([load] { RunGuarded("content load", [&] { return Load(*load); }); });
 }
 
 }  // namespace cd::app

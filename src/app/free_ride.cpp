@@ -23,9 +23,6 @@
 namespace cd::app {
 namespace {
 
-// Frames the menu stands before the player picks the city: it has just been put up.
-constexpr int kMenuFrames = 60;
-
 // The ids of the collectables of a kind still waiting in the loaded city, in order.
 template <class T>
 std::vector<int> Waiting() {
@@ -58,22 +55,6 @@ KindNames NamesOf(Game::CollectableType type) {
 
 }  // namespace
 
-bool EnterCityForFreeRide(int cityId, std::string* error, bool* locked) {
-    auto city = Utils::Configs::ConfigLoader::Load<Configs::CityData>(cityId);
-    if (!city) {
-        if (error) *error = fmt::format("there is no city with id {}", cityId);
-        return false;
-    }
-    Game::PlayerProfile& profile = Game::GameData::CurrentProfile();
-    bool isLocked = !profile.CityStorage()[cityId].IsAvailable();
-    if (isLocked) Log::Warningf("free ride: city {} is not unlocked in this profile; entering it anyway", cityId);
-    if (locked) *locked = isLocked;
-    profile.SetIsStartTrack(false);
-    profile.SetCurrentCityId(cityId);
-    Game::SceneLoader::Load(city->SceneName());
-    return true;
-}
-
 std::unique_ptr<FreeRide> FreeRide::Create(int cityId, std::ostream& error) {
     auto city = Utils::Configs::ConfigLoader::Load<Configs::CityData>(cityId);
     if (!city) {
@@ -83,20 +64,11 @@ std::unique_ptr<FreeRide> FreeRide::Create(int cityId, std::ostream& error) {
     return std::unique_ptr<FreeRide>(new FreeRide(cityId, city->SceneName()));
 }
 
-// Not an engine object, so its listeners are unowned and go by hand.
-FreeRide::~FreeRide() {
-    Game::CarSpawner::Inited.Unsubscribe(readyListener_);
-    Game::CollectableObject::OnCollected.Unsubscribe(collectedListener_);
-    Game::SpeedCam::OnTooSlow.Unsubscribe(tooSlowListener_);
-}
-
 void FreeRide::BeforeFrame() {
     switch (stage_) {
-        case Stage::WaitingForMenu: {
-            Scene* active = SceneManager::GetActiveScene();
-            if (active && active->name() == Game::SceneLoader::MenuScene && ++menuFrames_ >= kMenuFrames) Enter();
+        case Stage::WaitingForMenu:
+            if (menu_.Stood()) Enter();
             break;
-        }
         case Stage::Entering:
             break;
         case Stage::Driving:
@@ -105,9 +77,16 @@ void FreeRide::BeforeFrame() {
     }
 }
 
+// What the city map does when the player taps a city's run button: free ride (no track), the city
+// made current, its scene loaded. A city the profile has not unlocked is entered all the same.
 void FreeRide::Enter() {
-    readyListener_ = Game::CarSpawner::Inited.SubscribeUnowned([this] { OnReady(); });
-    EnterCityForFreeRide(cityId_, nullptr, &locked_);
+    readyListener_ = listeners_.Listen(Game::CarSpawner::Inited, [this] { OnReady(); });
+    Game::PlayerProfile& profile = Game::GameData::CurrentProfile();
+    locked_ = !profile.CityStorage()[cityId_].IsAvailable();
+    if (locked_) Log::Warningf("free ride: city {} is not unlocked in this profile; entering it anyway", cityId_);
+    profile.SetIsStartTrack(false);
+    profile.SetCurrentCityId(cityId_);
+    Game::SceneLoader::Load(scene_);
     stage_ = Stage::Entering;
 }
 
@@ -119,19 +98,16 @@ void FreeRide::OnReady() {
         {"money", Waiting<Game::CollectableMoneyObject>()},
         {"cams", Waiting<Game::SpeedCam>()},
     };
-    waiting_ = nlohmann::json::object();
-    for (auto& [kind, ids] : waitingIds_.items()) waiting_[kind] = ids.size();
     // The banner has listened since the city loaded, so it has changed its text by the time
     // these later listeners read it.
-    collectedListener_ =
-        Game::CollectableObject::OnCollected.SubscribeUnowned([this](Game::CollectableObject* collected) {
-            KindNames kind = NamesOf(collected->CollectableType());
-            collected_.push_back({{"kind", kind.key}, {"id", collected->Id()}});
-            auto& banner = Game::NotificationCams::Instance;
-            if (banner && banner->successText)
-                notifications_.push_back(fmt::format("{} {}", banner->successText->text(), kind.words));
-        });
-    tooSlowListener_ = Game::SpeedCam::OnTooSlow.SubscribeUnowned([this](Game::SpeedCam*) {
+    listeners_.Listen(Game::CollectableObject::OnCollected, [this](Game::CollectableObject* collected) {
+        KindNames kind = NamesOf(collected->CollectableType());
+        collected_.push_back({{"kind", kind.key}, {"id", collected->Id()}});
+        auto& banner = Game::NotificationCams::Instance;
+        if (banner && banner->successText)
+            notifications_.push_back(fmt::format("{} {}", banner->successText->text(), kind.words));
+    });
+    listeners_.Listen(Game::SpeedCam::OnTooSlow, [this](Game::SpeedCam*) {
         auto& banner = Game::NotificationCams::Instance;
         if (banner && banner->failText) notifications_.push_back(banner->failText->text());
     });
@@ -150,13 +126,15 @@ void FreeRide::Report(nlohmann::json& summary, std::ostream& out) const {
         {"money", {{"collected", city.MoneyCollected()}, {"total", data->MoneyCollectables()}}},
         {"cams", {{"collected", city.CamsCollected()}, {"total", data->CamsCount()}}},
     };
+    nlohmann::json waiting = nlohmann::json::object();
+    for (auto& [kind, ids] : waitingIds_.items()) waiting[kind] = ids.size();
     std::string stored = Preferences::GetString(Game::GameData::key);
     summary["freeRide"] = {
         {"city", cityId_},
         {"scene", scene_},
         {"entered", stage_ == Stage::Driving},
         {"locked", locked_},
-        {"waitingOnArrival", waiting_.is_null() ? nlohmann::json::object() : waiting_},
+        {"waitingOnArrival", waiting},
         {"waitingOnArrivalIds", waitingIds_.is_null() ? nlohmann::json::object() : waitingIds_},
         {"collected", collected_},
         {"counts", collected},
@@ -167,11 +145,11 @@ void FreeRide::Report(nlohmann::json& summary, std::ostream& out) const {
 
     const Culture& culture = Culture::Current();
     out << fmt::format("free ride: {} (city {}){}\n", scene_, cityId_, stage_ == Stage::Driving ? "" : ", never ready");
-    if (!waiting_.is_null())
+    if (!waitingIds_.is_null())
         out << fmt::format(
             "  waiting on arrival: {} map fragments, {} car parts, {} money pick-ups, {} closed cameras\n",
-            waiting_["map"].get<int>(), waiting_["car"].get<int>(), waiting_["money"].get<int>(),
-            waiting_["cams"].get<int>());
+            waiting["map"].get<int>(), waiting["car"].get<int>(), waiting["money"].get<int>(),
+            waiting["cams"].get<int>());
     out << fmt::format("  notifications ({}):\n", notifications_.size());
     for (const std::string& n : notifications_) {
         std::string line = n;

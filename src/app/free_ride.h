@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "app/autopilot.h"
+#include "app/menu_wait.h"
+#include "app/unowned_listeners.h"
 #include "platform/core/event.h"
 
 namespace cd::app {
-
-// What the city map does when the player taps a city's run button: free ride (no track), the
-// city made current, its scene loaded. False (and the reason on `error`) when no city has the id.
-// A city the profile has not unlocked is entered all the same, with a warning.
-bool EnterCityForFreeRide(int cityId, std::string* error = nullptr, bool* locked = nullptr);
 
 // `citydrive run --free-ride ID`: once the menu is up, enters the city as its map would, lets the
 // autopilot drive the player's car through it, and reports what the player would have seen.
@@ -22,7 +19,6 @@ class FreeRide {
 public:
     // Null (and a message on `error`) when no city has the id.
     static std::unique_ptr<FreeRide> Create(int cityId, std::ostream& error);
-    ~FreeRide();
 
     // Whether the autopilot drives (on unless set); off, the player does.
     void SetAutopilot(bool on) { drive_ = on; }
@@ -47,18 +43,16 @@ private:
     int cityId_;
     std::string scene_;
     Stage stage_ = Stage::WaitingForMenu;
-    int menuFrames_ = 0;
+    MenuWait menu_;
     bool locked_ = false;
     bool drive_ = true;
     Autopilot autopilot_;
     std::vector<std::string> notifications_;
     // {"kind", "id"} per collection, in order.
     nlohmann::json collected_ = nlohmann::json::array();
-    nlohmann::json waiting_;     // how many of each kind stood waiting when the city was ready
-    nlohmann::json waitingIds_;  // and which
+    nlohmann::json waitingIds_;  // of each kind, those that stood waiting when the city was ready
     SubscriptionId readyListener_ = 0;
-    SubscriptionId collectedListener_ = 0;
-    SubscriptionId tooSlowListener_ = 0;
+    UnownedListeners listeners_;
 };
 
 }  // namespace cd::app

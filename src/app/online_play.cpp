@@ -19,14 +19,11 @@
 #include "platform/vehicle/network_car_sync.h"
 #include "platform/vehicle/vehicle_car.h"
 #include "platform/vehicle/vehicle_registry.h"
-#include "scene_flow/scene_loader.h"
 #include "ui/windows/mode_selection.h"
 #include "ui/windows/window.h"
 
 namespace cd::app {
 namespace {
-
-constexpr int kMenuFrames = 60;  // the menu has just been put up when the player turns to the lobby
 
 double RunSeconds() { return Time::realtimeSinceStartup(); }
 
@@ -45,23 +42,21 @@ std::unique_ptr<OnlinePlay> OnlinePlay::Create(const std::string& server, const 
         Random::InitState(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                           std::random_device{}());
     OnlinePlay* p = play.get();
-    p->Listen(Game::OnlineSession::BonusPaid, [p](int amount) {
+    p->listeners_.Listen(Game::OnlineSession::BonusPaid, [p](int amount) {
         ++p->pickups_;
         p->earned_ += amount;
         p->pickupTimes_.push_back(RunSeconds());
     });
-    p->Listen(Network::OnMasterClientSwitched, [p](const NetPlayer&) { ++p->masterChanges_; });
-    p->Listen(Network::OnConnectFailed, [p](const std::string& why) { p->failure_ = why; });
-    p->Listen(Network::OnJoinRoomFailed, [p](const std::string& why) {
+    p->listeners_.Listen(Network::OnMasterClientSwitched, [p](const NetPlayer&) { ++p->masterChanges_; });
+    p->listeners_.Listen(Network::OnConnectFailed, [p](const std::string& why) { p->failure_ = why; });
+    p->listeners_.Listen(Network::OnJoinRoomFailed, [p](const std::string& why) {
         // The lobby tries again where it can; a named room that cannot be entered ends the run.
         if (!p->room_.empty()) p->failure_ = "cannot enter the room '" + p->room_ + "': " + why;
     });
     return play;
 }
 
-OnlinePlay::~OnlinePlay() {
-    for (auto& u : unsubscribe_) u();
-}
+OnlinePlay::~OnlinePlay() = default;
 
 void OnlinePlay::EnterLobby() {
     // The player picks online play in the mode selection; the lobby window opens (disconnected, out
@@ -80,7 +75,7 @@ void OnlinePlay::EnterLobby() {
         return;
     }
     lobby_ = lobby;
-    Listen(Network::OnConnectedToMaster, [this] {
+    listeners_.Listen(Network::OnConnectedToMaster, [this] {
         if (entered_ || !lobby_) return;
         entered_ = true;
         if (room_.empty())
@@ -122,11 +117,9 @@ void OnlinePlay::BeforeFrame(double frameStep, bool pace) {
     ++frame_;
     Track();
     switch (stage_) {
-        case Stage::WaitingForMenu: {
-            Scene* active = SceneManager::GetActiveScene();
-            if (active && active->name() == Game::SceneLoader::MenuScene && ++menuFrames_ >= kMenuFrames) EnterLobby();
+        case Stage::WaitingForMenu:
+            if (menu_.Stood()) EnterLobby();
             break;
-        }
         case Stage::Connecting:
         case Stage::Entering: {
             VehicleCar* car = VehicleRegistry::ActivePlayerVehicle();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -9,6 +8,8 @@
 #include <vector>
 
 #include "app/autopilot.h"
+#include "app/menu_wait.h"
+#include "app/unowned_listeners.h"
 #include "platform/core/ref.h"
 
 namespace Game {
@@ -43,17 +44,11 @@ private:
     OnlinePlay(std::string server, std::string room) : server_(std::move(server)), room_(std::move(room)) {}
     void EnterLobby();
     void Track();
-    template <class E, class F>
-    void Listen(E& event, F&& fn) {
-        auto id = event.SubscribeUnowned(std::forward<F>(fn));
-        unsubscribe_.push_back([&event, id] { event.Unsubscribe(id); });
-    }
 
     std::string server_;
     std::string room_;
-    std::vector<std::function<void()>> unsubscribe_;  // the listeners this run put on the game's events
     Stage stage_ = Stage::WaitingForMenu;
-    int menuFrames_ = 0;
+    MenuWait menu_;
     bool entered_ = false;  // asked the lobby for a room
     int64_t frame_ = 0;
     std::chrono::steady_clock::time_point start_{};
@@ -72,6 +67,7 @@ private:
     int masterChanges_ = 0;
     bool sawOthersCar_ = false;
     int bonusMoneySeen_ = 0;  // the most bonus money copies at once
+    UnownedListeners listeners_;
 };
 
 }  // namespace cd::app

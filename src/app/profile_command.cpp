@@ -3,7 +3,6 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +24,6 @@
 #include "platform/io/atomic_file.h"
 #include "platform/io/folder_lock.h"
 #include "platform/io/preferences.h"
-#include "utils/configs/config_loader.h"
 
 namespace cd::app {
 namespace {
@@ -75,13 +73,8 @@ std::string RaceTime(float seconds) {
 // The stored career results as one compact JSON object of the file's entries ("track_0_complete":
 // {"int":1}, ...), or "" when none is stored.
 std::string RawTrackResults(const PreferencesStore& store) {
-    std::vector<std::string> keys = TrackResultKeys(store);
-    if (keys.empty()) return "";
-    std::sort(keys.begin(), keys.end());
-    auto entries = nlohmann::json::parse(store.Serialize()).value("entries", nlohmann::json::object());
-    nlohmann::ordered_json results = nlohmann::ordered_json::object();
-    for (const auto& key : keys) results[key] = entries[key];
-    return results.dump();
+    nlohmann::json results = TrackResultEntries(store);
+    return results.empty() ? "" : results.dump();
 }
 
 // One line on what the load of a damaged store found, or "" when it read cleanly.
@@ -125,8 +118,7 @@ int Show(const ProfileOptions& o) {
         }
     }
 
-    auto tracks = Utils::Configs::ConfigLoader::LoadAll<Configs::TrackData>();
-    std::sort(tracks.begin(), tracks.end(), [](auto& a, auto& b) { return a->Id() < b->Id(); });
+    auto tracks = TracksById();
     std::cout << "\nCareer results:\n";
     if (tracks.empty()) std::cout << "  (no career tracks in the resources)\n";
     for (auto& t : tracks) {
@@ -375,8 +367,7 @@ void Subcommand(CLI::App& parent, const char* name, const char* help, const std:
     std::string command = std::string("profile ") + name;
     sub->callback([opts, run, command] {
         Log::SetConsoleLevel(LogLevel::Warning);
-        int rc = Guarded(command, [&] { return run(*opts); });
-        if (rc != 0) throw CLI::RuntimeError(rc);
+        RunGuarded(command, [&] { return run(*opts); });
     });
 }
 

@@ -90,6 +90,14 @@ private:
 
 constexpr int64_t kCount = INT_MAX;  // totals, money and video counts: never negative
 
+// The id of a configured T ("car", "city", "track" in `what`).
+template <class T>
+int ConfiguredId(const Json& j, const std::string& path, const char* what) {
+    int id = Checker::Int(j, path, INT_MIN, INT_MAX);
+    if (!ConfigLoader::Load<T>(id)) Checker::Bad(path, fmt::format("the game has no {} {}", what, id));
+    return id;
+}
+
 void CheckTimer(const Json& j, const std::string& path) {
     Checker::Members(j, path, {"startTime"}, [](const std::string&, const Json& start, const std::string& at) {
         Checker::Members(start, at, {"str"}, [](const std::string&, const Json& str, const std::string& strAt) {
@@ -186,8 +194,7 @@ void CheckDictionary(const Json& j, const std::string& path, const char* what,
     std::set<int> seen;
     for (size_t i = 0; i < keyList.size(); ++i) {
         std::string at = fmt::format("{}[{}]", keysAt, i);
-        int id = Checker::Int(keyList[i], at, INT_MIN, INT_MAX);
-        if (!ConfigLoader::Load<T>(id)) Checker::Bad(at, fmt::format("the game has no {} {}", what, id));
+        int id = ConfiguredId<T>(keyList[i], at, what);
         if (!seen.insert(id).second) Checker::Bad(at, fmt::format("{} {} is listed twice", what, id));
         keys.push_back(id);
     }
@@ -203,13 +210,9 @@ void CheckProfile(const Json& j, const std::string& path) {
                          if (field == "money" || field == "gold") {
                              Checker::Int(v, at, 0, kCount);
                          } else if (field == "currentCarId") {
-                             int id = Checker::Int(v, at, INT_MIN, INT_MAX);
-                             if (!ConfigLoader::Load<Configs::CarData>(id))
-                                 Checker::Bad(at, fmt::format("the game has no car {}", id));
+                             ConfiguredId<Configs::CarData>(v, at, "car");
                          } else if (field == "currentCityId") {
-                             int id = Checker::Int(v, at, INT_MIN, INT_MAX);
-                             if (!ConfigLoader::Load<Configs::CityData>(id))
-                                 Checker::Bad(at, fmt::format("the game has no city {}", id));
+                             ConfiguredId<Configs::CityData>(v, at, "city");
                          } else if (field == "cityStorage") {
                              Checker::Members(v, at,
                                               {"internalDict", "totalCamCollected", "totalMapCollected",
@@ -235,9 +238,7 @@ ProgressDocument::TrackResult CheckTrack(const Json& j, const std::string& path,
     Checker::Members(
         j, path, {"id", "complete", "bestTime"}, [&](const std::string& field, const Json& v, const std::string& at) {
             if (field == "id") {
-                result.id = Checker::Int(v, at, INT_MIN, INT_MAX);
-                if (!ConfigLoader::Load<Configs::TrackData>(result.id))
-                    Checker::Bad(at, fmt::format("the game has no track {}", result.id));
+                result.id = ConfiguredId<Configs::TrackData>(v, at, "track");
                 if (!seen.insert(result.id).second)
                     Checker::Bad(at, fmt::format("track {} is listed twice", result.id));
             } else if (field == "complete") {
@@ -259,9 +260,7 @@ ProgressDocument::Ghost CheckGhost(const Json& j, const std::string& path, std::
     Checker::Required(Checker::Object(j, path), path, {"id", "ghost"});
     Checker::Members(j, path, {"id", "ghost"}, [&](const std::string& field, const Json& v, const std::string& at) {
         if (field == "id") {
-            ghost.id = Checker::Int(v, at, INT_MIN, INT_MAX);
-            if (!ConfigLoader::Load<Configs::TrackData>(ghost.id))
-                Checker::Bad(at, fmt::format("the game has no track {}", ghost.id));
+            ghost.id = ConfiguredId<Configs::TrackData>(v, at, "track");
             if (!seen.insert(ghost.id).second) Checker::Bad(at, fmt::format("track {} has two ghosts", ghost.id));
             return;
         }
@@ -281,13 +280,26 @@ ProgressDocument::Ghost CheckGhost(const Json& j, const std::string& path, std::
 
 }  // namespace
 
-std::vector<std::string> TrackResultKeys(const PreferencesStore& store) {
+nlohmann::json TrackResultEntries(const PreferencesStore& store) {
     static const std::regex trackKey(R"(track_-?[0-9]+_(best_time|complete))");
-    std::vector<std::string> keys;
+    nlohmann::json results = nlohmann::json::object();
     auto entries = cd::Json::parse(store.Serialize()).value("entries", cd::Json::object());
     for (auto& [key, value] : entries.items())
-        if (std::regex_match(key, trackKey)) keys.push_back(key);
+        if (std::regex_match(key, trackKey)) results[key] = std::move(value);
+    return results;
+}
+
+std::vector<std::string> TrackResultKeys(const PreferencesStore& store) {
+    std::vector<std::string> keys;
+    const nlohmann::json entries = TrackResultEntries(store);
+    for (auto& [key, value] : entries.items()) keys.push_back(key);
     return keys;
+}
+
+std::vector<std::shared_ptr<const Configs::TrackData>> TracksById() {
+    auto tracks = ConfigLoader::LoadAll<Configs::TrackData>();
+    std::sort(tracks.begin(), tracks.end(), [](auto& a, auto& b) { return a->Id() < b->Id(); });
+    return tracks;
 }
 
 ProgressDocument ProgressDocument::FromStore(const PreferencesStore& store) {
@@ -303,10 +315,8 @@ ProgressDocument ProgressDocument::FromStore(const PreferencesStore& store) {
     }
     doc.profile = ToJson(profile);
 
-    auto tracks = ConfigLoader::LoadAll<Configs::TrackData>();
-    std::sort(tracks.begin(), tracks.end(), [](auto& a, auto& b) { return a->Id() < b->Id(); });
     size_t keysTaken = 0;
-    for (auto& t : tracks) {
+    for (auto& t : TracksById()) {
         TrackResult r{t->Id(), {}, {}};
         std::string complete = Configs::TrackData::CompleteKey(r.id), best = Configs::TrackData::BestTimeKey(r.id);
         if (store.HasKey(complete)) {
@@ -384,9 +394,7 @@ std::string ProgressDocument::Text() const {
 }
 
 void ProgressDocument::TakeGhosts(const std::filesystem::path& folder, std::vector<std::string>& leftOut) {
-    auto tracks = ConfigLoader::LoadAll<Configs::TrackData>();
-    std::sort(tracks.begin(), tracks.end(), [](auto& a, auto& b) { return a->Id() < b->Id(); });
-    for (auto& t : tracks) {
+    for (auto& t : TracksById()) {
         const std::filesystem::path file = Game::GhostStore::FileOf(folder, t->Id());
         std::error_code ec;
         if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) continue;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -9,6 +11,9 @@
 
 namespace cd {
 class PreferencesStore;
+}
+namespace Configs {
+class TrackData;
 }
 
 namespace cd::app {
@@ -75,5 +80,10 @@ public:
 
 // "track_<id>_best_time" and "track_<id>_complete": the career results among the store's keys.
 std::vector<std::string> TrackResultKeys(const PreferencesStore& store);
+// Those entries as the file holds them ({"track_0_complete":{"int":1},...}), by key.
+nlohmann::json TrackResultEntries(const PreferencesStore& store);
+
+// The configuration's tracks in the order of their ids.
+std::vector<std::shared_ptr<const Configs::TrackData>> TracksById();
 
 }  // namespace cd::app

@@ -86,10 +86,9 @@ cd::Button* AgeAnswerButton(const std::string& answer) {
 
 int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
     EngineOptions eo;
-    const bool careerRun = o.career.trackId >= 0 || o.career.all;
-    const double fallbackSeconds = o.durationGiven   ? kDefaultSeconds
+    const double fallbackSeconds = o.durationGiven() ? kDefaultSeconds
                                    : o.freeRide >= 0 ? kFreeRideSeconds
-                                   : careerRun       ? kCareerSeconds
+                                   : o.careerRun()   ? kCareerSeconds
                                    : o.online        ? kOnlineSeconds
                                                      : kDefaultSeconds;
     Duration duration = ParseDuration(o, fallbackSeconds, eo.frameStep);
@@ -135,8 +134,7 @@ int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
     std::unique_ptr<ScriptedPlayer> player;
     if (!o.play.empty() && !(player = ScriptedPlayer::Create(o.play, std::cerr))) return 2;
     std::unique_ptr<CareerRun> career;
-    if ((o.career.trackId >= 0 || o.career.all) && !(career = CareerRun::Create(o.career, std::cout, std::cerr)))
-        return 2;
+    if (o.careerRun() && !(career = CareerRun::Create(o.career, std::cout, std::cerr))) return 2;
     if (freeRide) freeRide->SetAutopilot(o.autopilot);
     std::unique_ptr<OnlinePlay> online;
     if (o.online && !(online = OnlinePlay::Create(o.server, o.room, std::cerr))) return 2;
@@ -150,17 +148,17 @@ int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
     int64_t frames = duration.frames;
     if (player) frames = std::numeric_limits<int64_t>::max();  // the script says when it is over
     // A window stays open until the player closes it.
-    if (frontEnd && !o.durationGiven) frames = std::numeric_limits<int64_t>::max();
+    if (frontEnd && !o.durationGiven()) frames = std::numeric_limits<int64_t>::max();
     bool agePanelShown = false;
     for (int64_t i = 0; i < frames; ++i) {
         if (frontEnd && !frontEnd->BeforeFrame()) break;
         if (player && !player->BeforeFrame()) break;
         if (freeRide) {
-            if (!o.durationGiven && !frontEnd && freeRide->Finished()) break;
+            if (!o.durationGiven() && !frontEnd && freeRide->Finished()) break;
             freeRide->BeforeFrame();
         }
         if (career) {
-            if (!o.durationGiven && !frontEnd && career->Finished()) break;
+            if (!o.durationGiven() && !frontEnd && career->Finished()) break;
             career->BeforeFrame();
         }
         if (online) {
@@ -300,10 +298,8 @@ bool ResolveRunOptions(CLI::App* run, RunOptions& options) {
     RunOptions* opts = &options;
     opts->framesGiven = run->get_option("--frames")->count() > 0;
     opts->secondsGiven = run->get_option("--seconds")->count() > 0;
-    opts->durationGiven = opts->framesGiven || opts->secondsGiven;
-    bool careerRun = opts->career.trackId >= 0 || opts->career.all;
     for (const char* name : {"--dawdle", "--take-extension", "--double-reward"})
-        if (!careerRun && run->count(name) > 0) {
+        if (!opts->careerRun() && run->count(name) > 0) {
             std::cerr << name << " belongs to a career run: give --career ID or --career-all\n";
             return false;
         }
@@ -316,8 +312,7 @@ void AddRunCommand(CLI::App& app) {
     AddRunOptions(run, *opts);
     run->callback([opts, run] {
         if (!ResolveRunOptions(run, *opts)) throw CLI::RuntimeError(2);
-        int rc = Guarded("run", [&] { return Run(*opts); });
-        if (rc != 0) throw CLI::RuntimeError(rc);
+        RunGuarded("run", [&] { return Run(*opts); });
     });
 }
 

@@ -31,8 +31,10 @@ struct RunOptions {
     bool online = false;
     std::string server;  // the room server for --online; empty: the in-process rooms
     std::string room;
-    bool durationGiven = false;
     bool quiet = false;
+
+    bool durationGiven() const { return framesGiven || secondsGiven; }
+    bool careerRun() const { return career.trackId >= 0 || career.all; }
 };
 
 // `citydrive run`: the game's main job, headless.

@@ -28,6 +28,16 @@ const Button* ButtonOf(const Image& image) {
 
 Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
+// The face in the colour of its sprite's look (looked up once by the caller).
+Color FaceOf(const Image& image, const Color& look) {
+    Color color = Tinted(look, image.color());
+    if (const Button* b = ButtonOf(image)) {
+        if (b->pressed()) color = Darker(color, 0.75f);
+        if (!b->interactable()) color = Darker(color, 0.6f);
+    }
+    return color;
+}
+
 // Scaled to nothing (a banner at rest, a page scrolled away), it is not drawn.
 bool Empty(const SDL_FRect& r) { return r.w <= 0.0f || r.h <= 0.0f; }
 
@@ -74,20 +84,13 @@ void InterfaceView::Clip(const std::optional<Rect>& clip) {
     SDL_RenderSetClipRect(renderer_, &pixels);
 }
 
-Color InterfaceView::FaceColour(const Image& image) {
-    Color color = Tinted(SpriteLook::For(image.sprite()).color, image.color());
-    if (const Button* b = ButtonOf(image)) {
-        if (b->pressed()) color = Darker(color, 0.75f);
-        if (!b->interactable()) color = Darker(color, 0.6f);
-    }
-    return color;
-}
+Color InterfaceView::FaceColour(const Image& image) { return FaceOf(image, SpriteLook::For(image.sprite()).color); }
 
 void InterfaceView::DrawImage(const Image& image) {
     SDL_FRect r = WindowRect(*image.gameObject());
     if (Empty(r)) return;
     SpriteLook look = SpriteLook::For(image.sprite());
-    Color color = FaceColour(image);
+    Color color = FaceOf(image, look.color);
     if (color.a <= 0.0f) return;
     using Shape = SpriteLook::Shape;
     if (look.shape == Shape::Circle) {

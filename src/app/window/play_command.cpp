@@ -53,7 +53,7 @@ void AddPlayCommand(CLI::App& app) {
         w.keyboardDriving = !play->autopilot;
         if (!ResolveRunOptions(cmd, *run)) throw CLI::RuntimeError(2);
         run->autopilot = play->autopilot;
-        int rc = Guarded("play", [&] {
+        RunGuarded("play", [&] {
             return Run(*run, [w]() -> std::unique_ptr<FrontEnd> {
                 try {
                     return std::make_unique<GameWindow>(w);
@@ -63,7 +63,6 @@ void AddPlayCommand(CLI::App& app) {
                 }
             });
         });
-        if (rc != 0) throw CLI::RuntimeError(rc);
     });
 }
 
