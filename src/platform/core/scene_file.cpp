@@ -180,7 +180,7 @@ void SceneFileBuilder::Resolve(const std::vector<GameObject*>& roots) {
             target = slash == std::string_view::npos ? r : r->Find(path.substr(slash + 1));
             if (target) break;
         }
-        if (!target && outside_) target = outside_(p.objectPath);
+        if (!target && outside_) target = outside_(p.objectPath, roots);
         if (!target) Fail(p.fieldPath, "no object '" + p.objectPath + "' in this file");
         std::string err = p.assign(target);
         if (!err.empty()) Fail(p.fieldPath, "object '" + p.objectPath + "': " + err);

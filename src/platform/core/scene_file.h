@@ -20,12 +20,11 @@ public:
     std::vector<std::unique_ptr<GameObject>> BuildScene(const Json& doc);
     std::unique_ptr<GameObject> BuildTemplate(const Json& doc);
 
-    // References to objects that are not part of what is built (a copy's references to objects
-    // outside the copied tree): paths the built roots do not hold are asked of this, which
-    // returns null for a path it does not know either.
-    void ResolveOutsideWith(std::function<GameObject*(const std::string& path)> outside) {
-        outside_ = std::move(outside);
-    }
+    // References that are not paths of what is built (a copy's tokens for its own parts and for
+    // objects outside the copied tree): paths the built roots do not hold are asked of this, with
+    // those roots, and it returns null for a path it does not know either.
+    using OutsideFn = std::function<GameObject*(const std::string& path, const std::vector<GameObject*>& roots)>;
+    void ResolveOutsideWith(OutsideFn outside) { outside_ = std::move(outside); }
 
     void ResolveLater(std::string objectPath, std::string fieldPath,
                       std::function<std::string(GameObject*)> assign) override;
@@ -44,7 +43,7 @@ private:
 
     std::string file_;
     std::vector<Pending> pending_;
-    std::function<GameObject*(const std::string&)> outside_;
+    OutsideFn outside_;
 };
 
 // Object templates from resources/templates/NAME.json, parsed once per run.

@@ -76,6 +76,20 @@ TEST_F(InstantiateTest, TheCopyHasEveryFieldAndPointsAtItsOwnPartsButAtTheSameOu
     EXPECT_EQ(card->GetComponent<Image>()->sprite(), "thumb") << "the two are apart";
 }
 
+TEST_F(InstantiateTest, AReferenceToTheSecondOfTwoSameNamedPartsStaysWithTheSecond) {
+    GameObject* second = GameObject::Create("Icon", card);
+    second->AddComponent<Text>()->SetText("second");
+    card->GetComponent<Recorder>()->peer = second;
+    icon->GetComponent<Recorder>()->peer = second;
+
+    GameObject* copy = Instantiate(*card, strip);
+    ASSERT_EQ(copy->children().size(), 3u);
+    GameObject* copiedSecond = copy->children()[2].get();
+    ASSERT_EQ(copiedSecond->GetComponent<Text>()->text(), "second");
+    EXPECT_EQ(copy->GetComponent<Recorder>()->peer.get(), copiedSecond);
+    EXPECT_EQ(copy->children()[0]->GetComponent<Recorder>()->peer.get(), copiedSecond);
+}
+
 TEST_F(InstantiateTest, WithoutAParentTheCopyIsARootOfTheOriginalsScene) {
     GameObject* copy = Instantiate(*icon);
     EXPECT_EQ(copy->parent(), nullptr);
