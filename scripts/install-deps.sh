@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   curl zip
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsndfile1-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   nodejs redis-server
 )
 # The room server's packages come from the npm registry (scripts/room-server.sh installs them from

@@ -32,7 +32,6 @@ class CityRoom extends Room {
     this.master = 0;
     this.objects = new Map();  // id -> { i, p, o, x, r }
     this.scene = "";
-    this.onMessage("*", (client, type, message) => this.handle(client, type, message));
   }
 
   onJoin(client, options) {

@@ -4,7 +4,7 @@
 
 const http = require("http");
 const WebSocket = require("ws");
-const { pack, unpack } = require("msgpackr");
+const { pack, Unpackr } = require("msgpackr");
 
 const JOIN_ROOM = 10;
 const ERROR = 11;
@@ -32,21 +32,18 @@ function request(base, method, path, body) {
   });
 }
 
-// A MessagePack string, as the server reads a message type.
-function packType(type) {
-  return pack(type);
+// The type (a MessagePack string, as the server reads it), then the payload.
+function roomData(type, message) {
+  return Buffer.concat([Buffer.from([ROOM_DATA]), pack(type), pack(message)]);
 }
 
-function roomData(type, message) {
-  return Buffer.concat([Buffer.from([ROOM_DATA]), packType(type), pack(message)]);
-}
+const unpackr = new Unpackr({ useRecords: false });
 
 function decodeFrame(buf) {
   const code = buf[0];
   if (code === ROOM_DATA) {
     // The type, then the payload: two MessagePack values back to back.
-    const { Unpackr } = require("msgpackr");
-    const values = new Unpackr({ useRecords: false }).unpackMultiple(buf.subarray(1));
+    const values = unpackr.unpackMultiple(buf.subarray(1));
     return { code, type: values[0], message: values[1] };
   }
   return { code };

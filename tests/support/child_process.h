@@ -18,7 +18,6 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    pid_t pid() const { return pid_; }
     std::string Output() const;
     // Waits until the output holds the text; false when the process ended or time ran out first.
     bool WaitForOutput(const std::string& text, double seconds);

@@ -62,8 +62,7 @@ std::filesystem::path SourceResourcesDir() { return CITYDRIVE_SOURCE_RESOURCES; 
 std::set<std::string> ComponentTypesInSources() {
     static const std::regex registration(R"(^\s*CD_REGISTER_COMPONENT\((\w+)\))");
     std::set<std::string> names;
-    for (auto& entry :
-         std::filesystem::recursive_directory_iterator(std::filesystem::path(CITYDRIVE_SOURCE_DIR) / "src")) {
+    for (auto& entry : std::filesystem::recursive_directory_iterator(SourceResourcesDir().parent_path() / "src")) {
         if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
         std::ifstream in(entry.path());
         std::string line;

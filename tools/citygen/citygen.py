@@ -137,19 +137,22 @@ class City:
             raise CityError("slotSpacing leaves no room between the crossings")
         return per
 
-    def layout(self):
-        segs = self.segments()
+    def road_slots(self):
+        """Per road piece, its collectable places (x, z, dx, dz) in order along it."""
         offsets = self.slots()
+        return [[(x + dx * t, z + dz * t, dx, dz) for t in offsets] for (x, z), (dx, dz) in self.segments()]
+
+    def layout(self):
+        pieces = self.road_slots()
         cams = int(self.config["camsCount"])
-        if cams > len(segs):
-            raise CityError(f"{cams} cameras need as many road pieces; the grid has {len(segs)}")
-        cam_segments = sorted({i * len(segs) // cams for i in range(cams)}) if cams else []
-        middle = offsets[len(offsets) // 2]
+        if cams > len(pieces):
+            raise CityError(f"{cams} cameras need as many road pieces; the grid has {len(pieces)}")
+        cam_segments = sorted({i * len(pieces) // cams for i in range(cams)}) if cams else []
         cameras, free = [], []
-        for i, ((x, z), (dx, dz)) in enumerate(segs):
-            for t in offsets:
-                p = (x + dx * t, z + dz * t, dx, dz)
-                if i in cam_segments and t == middle:
+        for i, places in enumerate(pieces):
+            middle = len(places) // 2
+            for j, p in enumerate(places):
+                if i in cam_segments and j == middle:
                     cameras.append(p)
                 else:
                     free.append(p)
@@ -287,7 +290,7 @@ class City:
             {"name": "PlayerMarker", "components": [{"type": "Follower", "offset": [0, 60, 0]}]},
         ]
 
-    def online_scene(self):
+    def online_objects(self):
         """The city of online rooms: no collectables, the cars come through the network, and one
         bonus money moves between the bonus points."""
         desc = self.desc
@@ -295,7 +298,7 @@ class City:
         spawn = desc.get("spawn", {})
         at = spawn.get("position", [0, 0, -10])
         points = int(online.get("bonusPoints", 6))
-        free = [p for seg in self.segments() for p in self.segment_slots(seg)]
+        free = [p for places in self.road_slots() for p in places]
         if points > len(free):
             raise CityError(f"{points} bonus points need as many places on the roads; the grid has {len(free)}")
         chosen = [free[(i * len(free)) // points + len(free) // (2 * points)] for i in range(points)] if points else []
@@ -320,22 +323,20 @@ class City:
             objects.append({"name": "OfflineOnly", "components": [self.traffic_spawner(traffic)]})
         objects.append(self.props())
         objects.append(self.buildings())
+        return objects
+
+    def scene(self):
+        objects = self.online_objects() if "online" in self.desc else self.city_objects()
         scene = {"objects": objects}
         self.check_buildings(scene)
         return scene
 
-    def segment_slots(self, seg):
-        (x, z), (dx, dz) = seg
-        return [(x + dx * t, z + dz * t, dx, dz) for t in self.slots()]
-
-    def scene(self):
-        if "online" in self.desc:
-            return self.online_scene()
+    def city_objects(self):
         desc = self.desc
         cameras, pickups = self.layout()
         spawn = desc.get("spawn", {})
         at = spawn.get("position", [0, 0, -10])
-        objects = [
+        return [
             self.main_camera(at, [self.traffic_spawner(desc["traffic"])]),
             {
                 "name": "CarSpawner",
@@ -352,9 +353,6 @@ class City:
             self.interstitial(),
             self.buildings(),
         ]
-        scene = {"objects": objects}
-        self.check_buildings(scene)
-        return scene
 
     def roads(self):
         # The loop's nodes keep to the right-hand lane, so traffic passes a car on the crown.
