@@ -60,8 +60,8 @@ const SHAPES = {
 };
 
 function isWellFormed(type, message) {
-  const shape = SHAPES[type];
-  return typeof shape === "function" && shape(message);
+  // Own keys only: a type named after an object's built-in ("constructor", "valueOf") is no message.
+  return typeof type === "string" && Object.hasOwn(SHAPES, type) && SHAPES[type](message);
 }
 
 // A token bucket per client: true while the client keeps to its rate.
