@@ -9,7 +9,8 @@ flavour=${1:-release}
 shift || true
 jobs=${CITYDRIVE_JOBS:-$(nproc)}
 case "$flavour" in
-  release) dir=build; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCITYDRIVE_TESTS=OFF) ;;
+  # The benchmarks only when asked: CMake would keep an earlier -DCITYDRIVE_BENCH=ON.
+  release) dir=build; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCITYDRIVE_TESTS=OFF -DCITYDRIVE_BENCH=OFF) ;;
   asan) dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Debug -DCITYDRIVE_SANITIZE=ON -DCITYDRIVE_TESTS=ON) ;;
   bench) dir=build-bench; flags=(-DCMAKE_BUILD_TYPE=Release -DCITYDRIVE_TESTS=OFF -DCITYDRIVE_BENCH=ON) ;;
   *) echo "unknown flavour: $flavour (release, asan, bench)" >&2; exit 2 ;;

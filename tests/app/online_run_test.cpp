@@ -42,15 +42,7 @@ private:
 };
 
 std::string Stats(int port) {
-    GameRun r;
-    std::string cmd = "curl -s --max-time 5 http://127.0.0.1:" + std::to_string(port) + "/stats";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    if (p) pclose(p);
-    return out;
+    return RunShell("curl -s --max-time 5 http://127.0.0.1:" + std::to_string(port) + "/stats").output;
 }
 
 #define REQUIRE_NODE()                                                   \
