@@ -42,6 +42,11 @@ std::shared_ptr<const AudioMixer::Samples> AudioMixer::Decode(const std::string&
     return decoded_.emplace(clipName, samples).first->second;
 }
 
+void AudioMixer::Preload() {
+    for (const AudioSource* source : AudioSource::Playing())
+        if (source->isPlaying() && source->clip()) Decode(source->clip()->name());
+}
+
 void AudioMixer::Sync() {
     std::map<const void*, Voice> next;
     bool held = AudioListener::pause();

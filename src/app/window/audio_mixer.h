@@ -32,6 +32,9 @@ public:
         bool running = true;  // false while held by the listener's pause
     };
 
+    // Decodes the clips of the playing sources that are not yet; on the main thread, before the
+    // mixer is locked, so that a clip's first play does not hold the sound up while its file is read.
+    void Preload();
     // Reads the engine's sources into the voices; on the main thread, with the mixer locked.
     void Sync();
     // Fills `frames` stereo frames; voices move on by that much.

@@ -30,6 +30,7 @@ AudioOutput::~AudioOutput() {
 
 void AudioOutput::Sync() {
     if (!device_) return;
+    mixer_.Preload();  // the decoded clips are the main thread's alone; the voices are shared
     std::lock_guard lock(mutex_);
     mixer_.Sync();
 }

@@ -89,6 +89,17 @@ TEST(AudioMixer, PlaysThePlayingSourcesAtTheirVolumeAndIsSilentWhenTheSoundIsOff
     EXPECT_EQ(mixer.voiceCount(), 0u);
 }
 
+// The sound thread waits while the voices are synced: the clip's file is read before that.
+TEST(AudioMixer, PreloadDecodesThePlayingClipsSoTheSyncReadsNoFile) {
+    Tone tone;
+    tone.source->Play();
+    app::AudioMixer mixer(48000);
+    mixer.Preload();
+    std::filesystem::remove(tone.resources / "Music/tone.wav");
+    mixer.Sync();
+    EXPECT_EQ(mixer.voiceCount(), 1u);
+}
+
 TEST(AudioMixer, AVoiceKeepsItsPlaceUnlessTheSourceJumps) {
     Tone tone;
     AudioSource* source = tone.source;
