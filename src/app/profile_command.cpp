@@ -118,7 +118,7 @@ int Show(const ProfileOptions& o) {
         }
     }
 
-    auto tracks = TracksById();
+    auto tracks = Configs::TrackData::AllById();
     std::cout << "\nCareer results:\n";
     if (tracks.empty()) std::cout << "  (no career tracks in the resources)\n";
     for (auto& t : tracks) {

@@ -296,12 +296,6 @@ std::vector<std::string> TrackResultKeys(const PreferencesStore& store) {
     return keys;
 }
 
-std::vector<std::shared_ptr<const Configs::TrackData>> TracksById() {
-    auto tracks = ConfigLoader::LoadAll<Configs::TrackData>();
-    std::sort(tracks.begin(), tracks.end(), [](auto& a, auto& b) { return a->Id() < b->Id(); });
-    return tracks;
-}
-
 ProgressDocument ProgressDocument::FromStore(const PreferencesStore& store) {
     ProgressDocument doc;
     Game::PlayerProfile profile;
@@ -316,7 +310,7 @@ ProgressDocument ProgressDocument::FromStore(const PreferencesStore& store) {
     doc.profile = ToJson(profile);
 
     size_t keysTaken = 0;
-    for (auto& t : TracksById()) {
+    for (auto& t : Configs::TrackData::AllById()) {
         TrackResult r{t->Id(), {}, {}};
         std::string complete = Configs::TrackData::CompleteKey(r.id), best = Configs::TrackData::BestTimeKey(r.id);
         if (store.HasKey(complete)) {
@@ -394,7 +388,7 @@ std::string ProgressDocument::Text() const {
 }
 
 void ProgressDocument::TakeGhosts(const std::filesystem::path& folder, std::vector<std::string>& leftOut) {
-    for (auto& t : TracksById()) {
+    for (auto& t : Configs::TrackData::AllById()) {
         const std::filesystem::path file = Game::GhostStore::FileOf(folder, t->Id());
         std::error_code ec;
         if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) continue;

@@ -83,7 +83,4 @@ std::vector<std::string> TrackResultKeys(const PreferencesStore& store);
 // Those entries as the file holds them ({"track_0_complete":{"int":1},...}), by key.
 nlohmann::json TrackResultEntries(const PreferencesStore& store);
 
-// The configuration's tracks in the order of their ids.
-std::vector<std::shared_ptr<const Configs::TrackData>> TracksById();
-
 }  // namespace cd::app

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/io/preferences.h"
@@ -10,6 +11,12 @@
 namespace Configs {
 
 CD_REGISTER_CONFIG(TrackData);
+
+std::vector<std::shared_ptr<const TrackData>> TrackData::AllById() {
+    auto tracks = Utils::Configs::ConfigLoader::LoadAll<TrackData>();
+    std::stable_sort(tracks.begin(), tracks.end(), [](const auto& a, const auto& b) { return a->Id() < b->Id(); });
+    return tracks;
+}
 
 std::string TrackData::BestTimeKey(int id) { return fmt::format("track_{}_best_time", id); }
 std::string TrackData::CompleteKey(int id) { return fmt::format("track_{}_complete", id); }

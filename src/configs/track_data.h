@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "utils/configs/i_config.h"
 
@@ -27,6 +29,8 @@ public:
     void SetComplete(int value) const;
     // 1 for track 0; otherwise the completion of the track before it.
     int Available() const;
+    // Every career track, in id order (the order they open in).
+    static std::vector<std::shared_ptr<const TrackData>> AllById();
     // The preferences keys of a track's results.
     static std::string BestTimeKey(int id);
     static std::string CompleteKey(int id);

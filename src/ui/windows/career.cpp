@@ -1,12 +1,9 @@
 #include "ui/windows/career.h"
 
-#include <algorithm>
-
 #include "configs/track_data.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/scene_file.h"
 #include "ui/windows/career_track_details.h"
-#include "utils/configs/config_loader.h"
 
 namespace UI::Windows {
 
@@ -15,9 +12,7 @@ CD_REGISTER_COMPONENT(Career);
 void Career::OnShow() {
     if (!content) return;
     for (auto* row : content->GetComponentsInChildren<CareerTrackDetails>(true)) cd::Destroy(row->gameObject());
-    auto tracks = Utils::Configs::ConfigLoader::LoadAll<Configs::TrackData>();
-    std::stable_sort(tracks.begin(), tracks.end(), [](const auto& a, const auto& b) { return a->Id() < b->Id(); });
-    for (auto& track : tracks) {
+    for (auto& track : Configs::TrackData::AllById()) {
         cd::GameObject* row = cd::Templates::Instantiate(trackDetailsTemplate.name, content.get());
         row->SetName("Track" + std::to_string(track->Id()));
         if (auto* details = row->GetComponent<CareerTrackDetails>()) details->Init(track);
