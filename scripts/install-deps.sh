@@ -11,6 +11,7 @@ packages=(
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   curl zip
+  dpkg-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   nodejs redis-server
 )
@@ -26,6 +27,8 @@ if [[ "${CITYDRIVE_DEV_TOOLS:-1}" == 1 ]]; then
   packages+=(rapidjson-dev libbullet-dev clang)
   # The window front-end's tests run it under a virtual X display.
   packages+=(xvfb xauth)
+  # CI installs the Debian package into a fresh system root made with debootstrap.
+  packages+=(debootstrap strace)
 fi
 
 missing=()

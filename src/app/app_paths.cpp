@@ -12,15 +12,25 @@
 
 namespace cd::app {
 
+std::filesystem::path InstalledResources(const std::filesystem::path& exe) {
+    return exe.parent_path().parent_path() / "share" / "citydrive";
+}
+
 std::filesystem::path ResolveResources(const std::string& given) {
     if (!given.empty()) return std::filesystem::absolute(given);
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        auto installed = exe.parent_path().parent_path() / "share" / "citydrive" / "resources";
-        if (std::filesystem::is_directory(installed, ec)) return installed;
-    }
-    return CITYDRIVE_SOURCE_RESOURCES;
+    if (ec) throw std::runtime_error(fmt::format("cannot find the game's resources: {} (give --resources DIR)",
+                                                 ec.message()));
+    // An installed game keeps them in share/citydrive beside its bin/; it never looks anywhere else.
+    auto installed = InstalledResources(exe);
+    if (std::filesystem::is_regular_file(installed / "AssetBundleConfig.json", ec)) return installed;
+    // A program still in its build folder runs on the source tree's resources.
+    const std::filesystem::path build = CITYDRIVE_BUILD_DIR;
+    auto rel = exe.lexically_relative(build);
+    if (!rel.empty() && *rel.begin() != "..") return CITYDRIVE_SOURCE_RESOURCES;
+    throw std::runtime_error(fmt::format("cannot find the game's resources in {} (give --resources DIR)",
+                                         installed.string()));
 }
 
 std::filesystem::path ResolveDataDir(const std::string& given) {

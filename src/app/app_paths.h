@@ -7,8 +7,12 @@
 
 namespace cd::app {
 
-// The built-in resources: the folder given, else the installed copy beside the binary, else the
-// source tree's resources/.
+// Where an installed program at `exe` (PREFIX/bin/citydrive) keeps its resources: PREFIX/share/citydrive.
+std::filesystem::path InstalledResources(const std::filesystem::path& exe);
+
+// The built-in resources: the folder given, else the installed copy beside the binary, else, for a
+// program still in its build folder, the source tree's resources/. Throws std::runtime_error
+// naming where it looked when there are none.
 std::filesystem::path ResolveResources(const std::string& given);
 
 // The persistent data folder: the one given, else the per-user default; created if missing.

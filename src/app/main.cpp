@@ -1,5 +1,8 @@
 #include <CLI/CLI.hpp>
 
+#include <fmt/format.h>
+
+#include "app/build_info.h"
 #include "app/bundle_command.h"
 #include "app/command_guard.h"
 #include "app/components_command.h"
@@ -10,6 +13,7 @@
 
 int main(int argc, char** argv) {
     CLI::App app{"citydrive: the game logic of a city-driving game, run headless or played in a window"};
+    app.set_version_flag("-V,--version", fmt::format("citydrive {} (commit {})", cd::app::kVersion, cd::app::kCommit));
     app.require_subcommand(1);
     cd::app::AddRunCommand(app);
     cd::app::AddBundleCommand(app);

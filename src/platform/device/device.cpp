@@ -14,6 +14,7 @@
 
 #include "platform/core/app_static.h"
 #include "platform/core/log.h"
+#include "platform/core/resources.h"
 
 #if defined(__APPLE__)
 #include <TargetConditionals.h>
@@ -238,7 +239,9 @@ void Device::SetPersistentDataPath(const std::filesystem::path& path) {
 }
 
 std::filesystem::path Device::StreamingAssetsPath() {
-    if (state->streamingPath.empty()) return std::filesystem::path(CITYDRIVE_SOURCE_RESOURCES) / "streaming";
+    // The read-only content shipped with the game sits with the built-in resources, wherever the
+    // run found them (an installed game has no source tree to fall back on).
+    if (state->streamingPath.empty()) return Resources::Root() / "streaming";
     return state->streamingPath;
 }
 
