@@ -108,6 +108,44 @@ TEST(CareerRun, TheWholeCareerFinishesEveryTrackInOrderAndEndsInTheMenu) {
     EXPECT_THAT(all.run.output, ::testing::Not(::testing::HasSubstr("[error]")));
 }
 
+// Track 1 of a copy of the resources is broken or missing: the career ends after track 0, the
+// game names the track once, and no run of it is offered or paid.
+TEST(CareerRun, ABrokenOrMissingTrackEndsTheCareerBeforeIt) {
+    struct Case {
+        const char* text;  // track 1's file; null: no file
+        const char* named;
+    };
+    for (const Case& c : {
+             Case{R"({"kind": "TrackData", "id": 1, "TrackName": "Old Town Loop", "CityID": 0,
+                      "RequiredTime": -10, "Reward": -500})",
+                  "configs/tracks/track_01 is broken and left out of the game: RequiredTime: -10"},
+             Case{R"({"kind": "TrackData", "id": 1, "TrackName": "Old Town Loop", "CityID": 0,
+                      "RequiredTime": 55, "Reward": "lots"})",
+                  "configs/tracks/track_01 is broken and left out of the game: configs/tracks/track_01.Reward"},
+             Case{nullptr, "The career ends after 1 track(s): there is no track 1 that reads"},
+         }) {
+        SCOPED_TRACE(c.named);
+        TempDir dir;
+        std::string resources = " --resources " + ResourcesWith(dir, "configs/tracks/track_01.json", c.text).string();
+        Career all = RunCareer(dir, "all", "--career-all" + resources);
+        ASSERT_EQ(all.summary["tracks"].size(), 1u) << all.run.output;
+        EXPECT_EQ(all.summary["tracks"][0]["id"], 0);
+        EXPECT_EQ(all.summary["tracks"][0]["result"], "finished");
+        EXPECT_EQ(all.summary["money"], 100 + 300);
+        EXPECT_EQ(all.summary["activeScene"], "1_Menu") << "the career is over after track 0";
+        EXPECT_THAT(all.run.output, ::testing::HasSubstr(c.named));
+        EXPECT_EQ(all.run.output.find(c.named), all.run.output.rfind(c.named)) << "named once";
+
+        GameRun one = RunGame("run --quiet --age-answer yes --career 1 --frames 1 --data-dir " +
+                              (dir / "data").string() + resources);
+        EXPECT_EQ(one.exitCode, 2) << one.output;
+        EXPECT_THAT(one.output, ::testing::HasSubstr("--career: there is no track with id 1"));
+        GameRun profile = RunGame("profile show --data-dir " + (dir / "data").string() + resources);
+        EXPECT_THAT(profile.output, ::testing::Not(::testing::HasSubstr("Old Town Loop")));
+        EXPECT_THAT(ReadFile(dir / "data" / "prefs.json"), ::testing::Not(::testing::HasSubstr("track_1_")));
+    }
+}
+
 TEST(CareerRun, WhenTheTimeRunsOutAVideoBuysFifteenSecondsOrTheRunFails) {
     TempDir scratch, dir;
     Career plain = RunCareer(scratch, "plain", "--career 0");
