@@ -80,6 +80,21 @@ std::unique_ptr<CareerRun> CareerRun::Create(const CareerOptions& options, std::
                               : fmt::format("--career: there is no track with id {}\n", first));
         return nullptr;
     }
+    // As the career list would: it offers only the open tracks of the career.
+    if (!options.all) {
+        auto career = Configs::TrackData::Career();
+        if (first >= static_cast<int>(career.size())) {
+            error << fmt::format("--career {}: track {} \"{}\" is not in the career, which ends after track {}\n",
+                                 first, first, track->TrackName, static_cast<int>(career.size()) - 1);
+            return nullptr;
+        }
+        if (track->Available() != 1) {
+            error << fmt::format(
+                "--career {}: track {} \"{}\" is locked: the career opens it once track {} is finished\n", first, first,
+                track->TrackName, first - 1);
+            return nullptr;
+        }
+    }
     if (!Utils::Configs::ConfigLoader::Load<Configs::CityData>(track->CityID)) {
         error << fmt::format("track {} runs in city {}, which has no configuration\n", first, track->CityID);
         return nullptr;

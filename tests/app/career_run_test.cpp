@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -214,6 +215,27 @@ TEST(CareerRun, BadRequestsAreRefusedWithAClearMessage) {
         EXPECT_THAT(r.output, ::testing::HasSubstr(c.message));
     }
     EXPECT_NE(RunGame("run --career 0 --career-all" + data).exitCode, 0);
+}
+
+TEST(CareerRun, ALockedTrackIsRefusedAsTheCareerListWouldUntilTheOneBeforeIsFinished) {
+    TempDir dir;
+    std::string data = " --quiet --age-answer yes --data-dir " + (dir / "data").string();
+    GameRun locked = RunGame("run --career 5 --frames 1" + data);
+    EXPECT_EQ(locked.exitCode, 2) << locked.output;
+    EXPECT_THAT(locked.output,
+                ::testing::HasSubstr("--career 5: track 5 \"" + Tracks()["5"]["TrackName"].get<std::string>() +
+                                     "\" is locked: the career opens it once track 4 is finished\n"));
+    EXPECT_EQ(std::count(locked.output.begin(), locked.output.end(), '\n'), 1) << "one line";
+    EXPECT_THAT(RunGame("profile show --data-dir " + (dir / "data").string()).output,
+                ::testing::Not(::testing::HasSubstr("finished")))
+        << "nothing paid, nothing opened";
+
+    Career first = RunCareer(dir, "first", "--career 0");
+    ASSERT_EQ(first.summary["tracks"][0]["result"], "finished") << first.run.output;
+    EXPECT_EQ(RunGame("run --career 2 --frames 1" + data).exitCode, 2) << "track 1 is not finished yet";
+    Career next = RunCareer(dir, "next", "--career 1");
+    EXPECT_EQ(next.summary["tracks"][0]["id"], 1) << "open once track 0 is finished";
+    EXPECT_EQ(next.summary["tracks"][0]["result"], "finished");
     EXPECT_NE(RunGame("run --career 0 --free-ride 0" + data).exitCode, 0);
 }
 
