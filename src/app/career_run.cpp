@@ -170,8 +170,6 @@ void CareerRun::OnStarted() {
     splitsShown_ = 0;
     moneyAtStart_ = Game::GameData::CurrentProfile().Money();
     stage_ = Stage::Running;
-    TrackUI* ui = TrackUI::Instance.get();
-    Print(fmt::format("pressed start: money {}, checkpoint {}", ui ? TextOf(ui->cash) : "?", lastCounter_));
 }
 
 void CareerRun::OnEnded(bool finished, bool newRecord) {
@@ -279,7 +277,12 @@ void CareerRun::BeforeFrame() {
             if (ui && RealNow() - stageSince_ >= kReadSeconds) {
                 Print("start panel: " +
                       JoinShown({&ui->StartTrackName, &ui->StartRequiredTime, &ui->StartBestTime, &ui->StartReward}));
-                if (!Tap("StartTrackPanel/Run")) Fail("the start button took no tap");
+                if (!Tap("StartTrackPanel/Run")) {
+                    Fail("the start button took no tap");
+                } else if (stage_ == Stage::Running) {
+                    // After the whole tap: the interface shows the money only once the clock runs.
+                    Print(fmt::format("pressed start: money {}, checkpoint {}", TextOf(ui->cash), lastCounter_));
+                }
             }
             break;
         case Stage::Running:

@@ -62,6 +62,8 @@ TEST(CareerRun, ATrackFinishedTwiceIsANewRecordOnlyTheFirstTime) {
     EXPECT_EQ("/" + std::to_string(counter.size()), total) << "one gate after another to the finish";
     EXPECT_THAT(first.run.output, ::testing::HasSubstr("start panel: Harbour Sprint | Time limit: 00:45.00 | "
                                                        "Best time: 00:00,00 | 300"));
+    EXPECT_THAT(first.run.output, ::testing::HasSubstr("pressed start: money 100, checkpoint 1" + total + "\n"))
+        << "the money the running display shows";
     EXPECT_THAT(first.run.output, ::testing::HasSubstr("finish panel: Harbour Sprint | 300 | New record: "));
 
     GameRun profile = RunGame("profile show --data-dir " + (dir / "data").string());
