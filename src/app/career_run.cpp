@@ -15,6 +15,7 @@
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
 #include "platform/device/culture.h"
+#include "platform/services/ad_service.h"
 #include "platform/services/analytics.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
@@ -312,12 +313,36 @@ void CareerRun::BeforeFrame() {
                 Print("offer: " + offer);
             }
             TrackRun* run = Current();
+            if (offerTapped_) {
+                // A video that is not watched to the end gives nothing, and the offer then waits
+                // without its countdown: nothing more would happen.
+                const auto& requests = AdService::Requests();
+                for (size_t i = adRequestsBeforeTap_; i < requests.size(); ++i)
+                    if (requests[i].kind == "rewarded" && requests[i].detail == "closed") {
+                        Fail(
+                            "the extension's video was closed before its end, so no 15 more seconds; the offer "
+                            "waits without its countdown");
+                        return;
+                    }
+                if (RealNow() - tappedAt_ > kVideoSeconds) {
+                    Fail(
+                        fmt::format("no extension came within {:.0f} s of the tap; the offer waits without its "
+                                    "countdown",
+                                    kVideoSeconds));
+                    return;
+                }
+            }
             if (ui && run && !offerTapped_ && asked_ < options_.takeExtension &&
-                RealNow() - stageSince_ >= kReadSeconds && Tap("AddTimePopup/AddTime")) {
-                offerTapped_ = true;  // once per time-out: without a video the countdown goes on
-                ++asked_;
-                Print(fmt::format("asked for the extension ({} of {}): watching a video", asked_,
-                                  options_.takeExtension));
+                RealNow() - stageSince_ >= kReadSeconds) {
+                const size_t before = AdService::Requests().size();
+                if (Tap("AddTimePopup/AddTime")) {
+                    offerTapped_ = true;  // once per time-out: without a video the countdown goes on
+                    tappedAt_ = RealNow();
+                    adRequestsBeforeTap_ = before;
+                    ++asked_;
+                    Print(fmt::format("asked for the extension ({} of {}): watching a video", asked_,
+                                      options_.takeExtension));
+                }
             }
             break;
         }

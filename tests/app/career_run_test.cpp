@@ -177,6 +177,19 @@ TEST(CareerRun, WhenTheTimeRunsOutAVideoBuysFifteenSecondsOrTheRunFails) {
     EXPECT_THAT(failed.run.output, ::testing::HasSubstr("failure panel: Harbour Sprint | Time limit: 00:45.00 | 300"));
     EXPECT_THAT(ReadFile(fresh / "data" / "prefs.json"), ::testing::Not(::testing::HasSubstr("track_0")))
         << "nothing recorded";
+
+    // A video closed before its end gives nothing, and the offer then waits without its countdown:
+    // the run stops at once, saying so, instead of standing frozen to its frame limit.
+    TempDir closed;
+    WriteFile(closed / "ads.json", R"({"rewardedWatchedToEnd": false})");
+    GameRun stuck = RunGame("run --quiet --age-answer yes --data-dir " + (closed / "data").string() +
+                            " --ads-settings " + (closed / "ads.json").string() + " " + late + " --take-extension 1");
+    EXPECT_EQ(stuck.exitCode, 1) << stuck.output;
+    EXPECT_THAT(stuck.output, ::testing::HasSubstr("asked for the extension (1 of 1): watching a video\n"
+                                                   "career: the extension's video was closed before its end, so no "
+                                                   "15 more seconds; the offer waits without its countdown; stopping"));
+    EXPECT_THAT(stuck.output, ::testing::ContainsRegex("citydrive ran [0-9]+ frames \\(([0-9]|[1-9][0-9])\\."))
+        << "a minute or so of game time, not the three hours of the frame limit";
 }
 
 TEST(CareerRun, TheDoubledRewardPaysTwice) {
