@@ -290,5 +290,39 @@ TEST_F(GhostTest, ABadGhostFileIsIgnoredWithOneLogLineAndReplacedByTheNextRecord
     }
 }
 
+// What a killed write left goes when the store opens its folder: the temporary files of the ghost
+// files, and nothing else. A folder where the ghost file goes is set aside, once, and the record
+// is written.
+TEST_F(GhostTest, LeftoversOfKilledWritesGoAndAFolderInTheWayIsSetAside) {
+    const std::vector<std::string> leftovers = {"track_2.ghost.tmp-abcd1234", "track_2.ghost.tmp",
+                                                "track_11.ghost.tmp-0123zzzz"};
+    const std::vector<std::string> kept = {"track_2.ghost.tmp-ABCD1234", "notes.txt.tmp-abcd1234",
+                                           "track_2.ghost.broken-20260101T000000Z"};
+    for (const auto& name : leftovers) WriteFile(folder() / name, "half a ghost");
+    for (const auto& name : kept) WriteFile(folder() / name, "not ours");
+    std::filesystem::create_directories(folder() / "track_4.ghost.tmp-abcd1234");
+    WriteFile(file() / "inside.txt", "a folder where the ghost goes");
+
+    GhostStore::UseFolder(folder());
+    for (const auto& name : leftovers) EXPECT_FALSE(std::filesystem::exists(folder() / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(folder() / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder() / "track_4.ghost.tmp-abcd1234")) << "only files go";
+
+    LogCapture log;
+    Enter();
+    RaceWithGates({2.0, 4.0, 6.0});
+    ASSERT_TRUE(Shown(Ui()->NewRecord));
+    EXPECT_EQ(Stored().gateTimes, (std::vector<float>{2.0f, 4.0f, 6.0f})) << "the record is in its file";
+    EXPECT_EQ(log.Count("was a folder; kept as track_2.ghost.broken-"), 1);
+    int asideFolders = 0;
+    for (auto& entry : std::filesystem::directory_iterator(folder()))
+        if (entry.is_directory() && entry.path().filename().string().rfind("track_2.ghost.broken-", 0) == 0) {
+            ++asideFolders;
+            EXPECT_EQ(ReadFile(entry.path() / "inside.txt"), "a folder where the ghost goes") << "nothing lost";
+        }
+    EXPECT_EQ(asideFolders, 1);
+    EXPECT_FALSE(log.Contains("Could not save the ghost"));
+}
+
 }  // namespace
 }  // namespace cd::test
