@@ -9,6 +9,7 @@
 #include <set>
 #include <system_error>
 
+#include "configs/track_data.h"
 #include "platform/core/app_static.h"
 #include "platform/core/log.h"
 #include "platform/io/atomic_file.h"
@@ -94,7 +95,20 @@ std::string GhostStore::ReadFile(const std::filesystem::path& file) {
     return bytes;
 }
 
-std::shared_ptr<const GhostRun> GhostStore::Load(int trackId, int gates) {
+void GhostStore::CheckAgainst(const GhostRun& run, const Configs::TrackData& track) {
+    if (run.trackId != track.id) throw GhostFileError(fmt::format("the ghost of track {}", run.trackId));
+    // The race clock runs from 0 to the time limit, where it stops for the extension offer; an
+    // extension sets it back by 15 s, never below 0.
+    for (size_t i = 0; i < run.gateTimes.size(); ++i) {
+        const float t = run.gateTimes[i];
+        if (!(t >= 0.0f && t <= track.RequiredTime))
+            throw GhostFileError(
+                fmt::format("gate {} at {} s of a race clock that runs from 0 to {} s", i + 1, t, track.RequiredTime));
+    }
+}
+
+std::shared_ptr<const GhostRun> GhostStore::Load(const Configs::TrackData& track, int gates) {
+    const int trackId = track.id;
     State& s = S();
     auto [it, fresh] = s.known.try_emplace(trackId);
     std::shared_ptr<const GhostRun>& ghost = it->second;
@@ -106,7 +120,7 @@ std::shared_ptr<const GhostRun> GhostStore::Load(int trackId, int gates) {
         if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return nullptr;
         try {
             GhostRun run = GhostFile::Decode(ReadFile(file));
-            if (run.trackId != trackId) throw GhostFileError(fmt::format("the ghost of track {}", run.trackId));
+            CheckAgainst(run, track);
             ghost = std::make_shared<const GhostRun>(std::move(run));
         } catch (const GhostFileError& e) {
             cd::Log::Warningf("Ghost of track {} ignored: {}: {}; the next record replaces it", trackId, source,

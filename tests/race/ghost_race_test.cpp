@@ -233,10 +233,11 @@ TEST_F(GhostTest, AnExtendedRecordCountsAsTheRecordCountsIt) {
 }
 
 TEST_F(GhostTest, ABadGhostFileIsIgnoredWithOneLogLineAndReplacedByTheNextRecord) {
-    auto valid = [](int track, size_t gates) {
+    auto valid = [](int track, size_t gates, std::vector<float> times = {}) {
         GhostRun run;
         run.trackId = track;
         run.gateTimes.assign(gates, 1.0f);
+        if (!times.empty()) run.gateTimes = times;
         run.poses.resize(3);
         run.endSeconds = 1.0f;
         return GhostFile::Encode(run);
@@ -258,6 +259,11 @@ TEST_F(GhostTest, ABadGhostFileIsIgnoredWithOneLogLineAndReplacedByTheNextRecord
         {"of a route with other gates", valid(2, 5), "route of 5 gates, the track now has 3"},
         {"of another track", valid(3, 3), "the ghost of track 3"},
         {"not a ghost at all", "{\"json\": true}", "not a ghost file"},
+        // Track 2's race clock runs from 0 to its limit of 60 s.
+        {"with a gate time beyond any clock", valid(2, 3, {1.0f, 3e38f, 2.0f}),
+         "gate 2 at 3e+38 s of a race clock that runs from 0 to 60 s"},
+        {"with a gate time past the limit", valid(2, 3, {1.0f, 2.0f, 61.0f}), "gate 3 at 61 s"},
+        {"with a gate time before the start", valid(2, 3, {-5.0f, 2.0f, 3.0f}), "gate 1 at -5 s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
