@@ -142,8 +142,10 @@ void GhostRace::OnFinished(bool newRecord) {
     if (!mission || !mission->trackData || phase_ != Phase::Running) return;
     const size_t gates = mission->checkPoints ? static_cast<size_t>(mission->checkPoints->totalCheckpoints - 1) : 0;
     GhostRun run = recorder_.Finish(RunClock(), PlayerPose());
-    // A run that is not a record leaves the ghost as it is.
-    if (newRecord && run.gateTimes.size() == gates) GhostStore::Save(std::move(run));
+    // A run that is not a record leaves the ghost as it is; but where the best run has none (its
+    // file lost to a full disk, say, or ignored), any finish is better than none, as an equal time
+    // would never be a record to write it.
+    if ((newRecord || !ghost_) && run.gateTimes.size() == gates) GhostStore::Save(std::move(run));
     std::optional<float> best = ghost_ ? std::optional<float>(ghost_->time()) : previousBest_;
     if (best && finishDifference) {
         finishDifference->SetText(Localization::Localizator::GetString("Track_GhostDifference") + " " +

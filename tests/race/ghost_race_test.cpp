@@ -296,6 +296,31 @@ TEST_F(GhostTest, ABadGhostFileIsIgnoredWithOneLogLineAndReplacedByTheNextRecord
     }
 }
 
+// The best run's ghost is lost (a write that failed on a full disk): the next finish, though no
+// record, becomes the ghost; once there is one again, only a record replaces it.
+TEST_F(GhostTest, AFinishWritesTheGhostWhenTheBestRunHasNone) {
+    Enter();
+    RaceWithGates({2.0, 4.0, 6.0});
+    ASSERT_TRUE(Shown(Ui()->NewRecord));
+    ASSERT_TRUE(GhostStore::WaitForWrites());
+    std::filesystem::remove(file());
+    GhostStore::UseFolder(folder());  // the next start of the game
+
+    Enter();
+    EXPECT_FALSE(Ghost()->racing());
+    RaceWithGates({2.0, 4.0, 6.0});
+    ASSERT_TRUE(Shown(Ui()->NoRecord)) << "the same time is no record";
+    EXPECT_EQ(Stored().gateTimes, (std::vector<float>{2.0f, 4.0f, 6.0f}));
+    const std::string ghost = ReadFile(file());
+
+    Enter();
+    ASSERT_TRUE(Ghost()->racing());
+    RaceWithGates({2.5, 4.5, 6.5});
+    ASSERT_TRUE(Shown(Ui()->NoRecord));
+    ASSERT_TRUE(GhostStore::WaitForWrites());
+    EXPECT_EQ(ReadFile(file()), ghost) << "a slower run leaves the ghost there is";
+}
+
 // What a killed write left goes when the store opens its folder: the temporary files of the ghost
 // files, and nothing else. A folder where the ghost file goes is set aside, once, and the record
 // is written.
