@@ -15,6 +15,7 @@
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
 #include "platform/device/culture.h"
+#include "platform/services/ad_service.h"
 #include "platform/services/analytics.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
@@ -79,6 +80,21 @@ std::unique_ptr<CareerRun> CareerRun::Create(const CareerOptions& options, std::
         error << (options.all ? "--career-all: there is no track with id 0 to start the career from\n"
                               : fmt::format("--career: there is no track with id {}\n", first));
         return nullptr;
+    }
+    // As the career list would: it offers only the open tracks of the career.
+    if (!options.all) {
+        auto career = Configs::TrackData::Career();
+        if (first >= static_cast<int>(career.size())) {
+            error << fmt::format("--career {}: track {} \"{}\" is not in the career, which ends after track {}\n",
+                                 first, first, track->TrackName, static_cast<int>(career.size()) - 1);
+            return nullptr;
+        }
+        if (track->Available() != 1) {
+            error << fmt::format(
+                "--career {}: track {} \"{}\" is locked: the career opens it once track {} is finished\n", first, first,
+                track->TrackName, first - 1);
+            return nullptr;
+        }
     }
     if (!Utils::Configs::ConfigLoader::Load<Configs::CityData>(track->CityID)) {
         error << fmt::format("track {} runs in city {}, which has no configuration\n", first, track->CityID);
@@ -155,8 +171,6 @@ void CareerRun::OnStarted() {
     splitsShown_ = 0;
     moneyAtStart_ = Game::GameData::CurrentProfile().Money();
     stage_ = Stage::Running;
-    TrackUI* ui = TrackUI::Instance.get();
-    Print(fmt::format("pressed start: money {}, checkpoint {}", ui ? TextOf(ui->cash) : "?", lastCounter_));
 }
 
 void CareerRun::OnEnded(bool finished, bool newRecord) {
@@ -264,7 +278,12 @@ void CareerRun::BeforeFrame() {
             if (ui && RealNow() - stageSince_ >= kReadSeconds) {
                 Print("start panel: " +
                       JoinShown({&ui->StartTrackName, &ui->StartRequiredTime, &ui->StartBestTime, &ui->StartReward}));
-                if (!Tap("StartTrackPanel/Run")) Fail("the start button took no tap");
+                if (!Tap("StartTrackPanel/Run")) {
+                    Fail("the start button took no tap");
+                } else if (stage_ == Stage::Running) {
+                    // After the whole tap: the interface shows the money only once the clock runs.
+                    Print(fmt::format("pressed start: money {}, checkpoint {}", TextOf(ui->cash), lastCounter_));
+                }
             }
             break;
         case Stage::Running:
@@ -294,12 +313,36 @@ void CareerRun::BeforeFrame() {
                 Print("offer: " + offer);
             }
             TrackRun* run = Current();
+            if (offerTapped_) {
+                // A video that is not watched to the end gives nothing, and the offer then waits
+                // without its countdown: nothing more would happen.
+                const auto& requests = AdService::Requests();
+                for (size_t i = adRequestsBeforeTap_; i < requests.size(); ++i)
+                    if (requests[i].kind == "rewarded" && requests[i].detail == "closed") {
+                        Fail(
+                            "the extension's video was closed before its end, so no 15 more seconds; the offer "
+                            "waits without its countdown");
+                        return;
+                    }
+                if (RealNow() - tappedAt_ > kVideoSeconds) {
+                    Fail(
+                        fmt::format("no extension came within {:.0f} s of the tap; the offer waits without its "
+                                    "countdown",
+                                    kVideoSeconds));
+                    return;
+                }
+            }
             if (ui && run && !offerTapped_ && asked_ < options_.takeExtension &&
-                RealNow() - stageSince_ >= kReadSeconds && Tap("AddTimePopup/AddTime")) {
-                offerTapped_ = true;  // once per time-out: without a video the countdown goes on
-                ++asked_;
-                Print(fmt::format("asked for the extension ({} of {}): watching a video", asked_,
-                                  options_.takeExtension));
+                RealNow() - stageSince_ >= kReadSeconds) {
+                const size_t before = AdService::Requests().size();
+                if (Tap("AddTimePopup/AddTime")) {
+                    offerTapped_ = true;  // once per time-out: without a video the countdown goes on
+                    tappedAt_ = RealNow();
+                    adRequestsBeforeTap_ = before;
+                    ++asked_;
+                    Print(fmt::format("asked for the extension ({} of {}): watching a video", asked_,
+                                      options_.takeExtension));
+                }
             }
             break;
         }

@@ -90,6 +90,8 @@ private:
     std::string lastCounter_, lastOffer_;
     bool rewardTaken_ = false;  // the doubled reward was asked for and has not come yet
     bool offerTapped_ = false;
+    double tappedAt_ = 0.0;           // real time of the extension tap
+    size_t adRequestsBeforeTap_ = 0;  // to find the video the tap asked for
     bool failed_ = false;
     std::string lastTapHit_;  // what the last tap that missed its button landed on
     int asked_ = 0;           // extensions asked for on this track

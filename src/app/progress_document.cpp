@@ -257,6 +257,7 @@ ProgressDocument::TrackResult CheckTrack(const Json& j, const std::string& path,
 ProgressDocument::Ghost CheckGhost(const Json& j, const std::string& path, std::set<int>& seen) {
     ProgressDocument::Ghost ghost;
     int ofTrack = 0;
+    Game::GhostRun run;
     Checker::Required(Checker::Object(j, path), path, {"id", "ghost"});
     Checker::Members(j, path, {"id", "ghost"}, [&](const std::string& field, const Json& v, const std::string& at) {
         if (field == "id") {
@@ -267,7 +268,8 @@ ProgressDocument::Ghost CheckGhost(const Json& j, const std::string& path, std::
         auto bytes = Base64Decode(Checker::String(v, at));
         if (!bytes) Checker::Bad(at, "not base64");
         try {
-            ofTrack = Game::GhostFile::Decode(*bytes).trackId;
+            run = Game::GhostFile::Decode(*bytes);
+            ofTrack = run.trackId;
         } catch (const Game::GhostFileError& e) {
             Checker::Bad(at, e.what());
         }
@@ -275,6 +277,12 @@ ProgressDocument::Ghost CheckGhost(const Json& j, const std::string& path, std::
     });
     if (ofTrack != ghost.id)
         Checker::Bad(path + ".ghost", fmt::format("the ghost of track {}, not of track {}", ofTrack, ghost.id));
+    // As the game reads a ghost file: one it would ignore is not imported.
+    try {
+        Game::GhostStore::CheckAgainst(run, *ConfigLoader::Load<Configs::TrackData>(ghost.id));
+    } catch (const Game::GhostFileError& e) {
+        Checker::Bad(path + ".ghost", e.what());
+    }
     return ghost;
 }
 
@@ -394,8 +402,10 @@ void ProgressDocument::TakeGhosts(const std::filesystem::path& folder, std::vect
         if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) continue;
         try {
             std::string bytes = Game::GhostStore::ReadFile(file);
-            if (Game::GhostFile::Decode(bytes).trackId != t->Id())
+            Game::GhostRun run = Game::GhostFile::Decode(bytes);
+            if (run.trackId != t->Id())
                 throw Game::GhostFileError(fmt::format("it is not the ghost of track {}", t->Id()));
+            Game::GhostStore::CheckAgainst(run, *t);
             ghosts.push_back({t->Id(), std::move(bytes)});
         } catch (const Game::GhostFileError& e) {
             leftOut.push_back(fmt::format("the ghost of track {} ({}): {}", t->Id(), file.string(), e.what()));

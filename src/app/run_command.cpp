@@ -27,6 +27,7 @@
 #include "platform/io/folder_lock.h"
 #include "platform/io/preferences.h"
 #include "platform/services/ad_service.h"
+#include "platform/services/analytics.h"
 #include "platform/ui/button.h"
 #include "race/ghost_store.h"
 #include "scene_flow/scene_loader.h"
@@ -111,6 +112,7 @@ int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
         return 1;
     }
     UsePreferencesIn(dataDir);
+    Analytics::UseFile();  // analytics.jsonl of the data folder
     Game::GhostStore::UseFolder(GhostsFolder(dataDir));
     if (!o.adsSettings.empty()) {
         try {

@@ -20,8 +20,27 @@ void CheckPointTrigger::OnTriggerEnter(cd::Collider& other) {
     if (passed_ || !_missionController) return;
     cd::GameObject* body = other.gameObject();
     if (!body->GetComponentInParent<cd::VehicleCar>() || body->GetComponentInParent<cd::VehicleAiDriver>()) return;
-    if (!_missionController->IsCounting()) return;
+    if (!_missionController->IsCounting()) {
+        // No enter comes again while the car stays inside: it counts when the clock starts.
+        waiting_.emplace_back(&other);
+        return;
+    }
+    Pass();
+}
+
+void CheckPointTrigger::OnTriggerExit(cd::Collider& other) {
+    std::erase_if(waiting_, [&](const cd::Ref<cd::Collider>& c) { return !c || c.get() == &other; });
+}
+
+void CheckPointTrigger::Update() {
+    if (passed_ || waiting_.empty() || !_missionController || !_missionController->IsCounting()) return;
+    std::erase_if(waiting_, [](const cd::Ref<cd::Collider>& c) { return !c || !c->enabled(); });
+    if (!waiting_.empty()) Pass();
+}
+
+void CheckPointTrigger::Pass() {
     passed_ = true;
+    waiting_.clear();
     _missionController->ShowNextCheckPoint();
     cd::Destroy(gameObject());
 }

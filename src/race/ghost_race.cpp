@@ -51,7 +51,8 @@ std::string PlayerCarTemplate() {
 GhostRace::~GhostRace() = default;
 
 std::string GhostRace::SplitText(float seconds) {
-    if (!std::isfinite(seconds)) return "--";
+    // No split is this long; llround would overflow on what a damaged file might hold.
+    if (!std::isfinite(seconds) || std::fabs(seconds) >= 1e9f) return "--";
     long long hundredths = std::llround(std::fabs(static_cast<double>(seconds)) * 100.0);
     return fmt::format("{}{}{}{:02}", seconds < 0.0f ? '-' : '+', hundredths / 100,
                        cd::Culture::Current().DecimalSeparator(), hundredths % 100);
@@ -90,7 +91,7 @@ void GhostRace::SetUp() {
     // the progress is not one.
     if (track.Complete() != 1) return;
     previousBest_ = track.BestTime();
-    ghost_ = GhostStore::Load(track.id, mission->checkPoints->totalCheckpoints - 1);
+    ghost_ = GhostStore::Load(track, mission->checkPoints->totalCheckpoints - 1);
     if (!ghost_) return;
     std::string model = PlayerCarTemplate();
     if (!model.empty()) car_ = GhostCar::Create(model, ghost_->PoseAt(0.0f));
@@ -141,8 +142,10 @@ void GhostRace::OnFinished(bool newRecord) {
     if (!mission || !mission->trackData || phase_ != Phase::Running) return;
     const size_t gates = mission->checkPoints ? static_cast<size_t>(mission->checkPoints->totalCheckpoints - 1) : 0;
     GhostRun run = recorder_.Finish(RunClock(), PlayerPose());
-    // A run that is not a record leaves the ghost as it is.
-    if (newRecord && run.gateTimes.size() == gates) GhostStore::Save(std::move(run));
+    // A run that is not a record leaves the ghost as it is; but where the best run has none (its
+    // file lost to a full disk, say, or ignored), any finish is better than none, as an equal time
+    // would never be a record to write it.
+    if ((newRecord || !ghost_) && run.gateTimes.size() == gates) GhostStore::Save(std::move(run));
     std::optional<float> best = ghost_ ? std::optional<float>(ghost_->time()) : previousBest_;
     if (best && finishDifference) {
         finishDifference->SetText(Localization::Localizator::GetString("Track_GhostDifference") + " " +

@@ -26,6 +26,9 @@
 namespace Game {
 namespace {
 
+static_assert(Configs::TrackData::kMinRequiredTime >= MissionController::kExtensionSeconds,
+              "an extension must never run the race clock below 0");
+
 UI::TrackUI* Interface() { return UI::TrackUI::Instance.get(); }
 
 }  // namespace
@@ -208,17 +211,15 @@ void MissionController::NextTrack() {
     if (!trackData) return;
     PlayerProfile& profile = GameData::CurrentProfile();
     profile.SetIsStartTrack(true);
-    auto tracks = Utils::Configs::ConfigLoader::LoadAll<Configs::TrackData>();
+    // The career runs 0, 1, 2, ... without a gap: past its last track, or at a gap, it is over
+    // (running the same track again would pay for it again and again).
+    auto career = Configs::TrackData::Career();
     const long long next = static_cast<long long>(trackData->id) + 1;
-    if (next == static_cast<long long>(tracks.size())) {
+    if (next < 0 || next >= static_cast<long long>(career.size())) {
         if (auto* ui = Interface()) ui->OnMenuClicked();
         return;
     }
-    for (auto& t : tracks)
-        if (t->id == next) {
-            trackData = t;
-            break;
-        }
+    trackData = career[static_cast<size_t>(next)];
     profile.SetStartTrackId(trackData->id);
     if (InterstitialTimer::Instance) InterstitialTimer::Instance->ShowInterstitialIfReady();
     auto city = Utils::Configs::ConfigLoader::Load<Configs::CityData>(trackData->CityID);

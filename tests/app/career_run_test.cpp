@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -61,6 +62,8 @@ TEST(CareerRun, ATrackFinishedTwiceIsANewRecordOnlyTheFirstTime) {
     EXPECT_EQ("/" + std::to_string(counter.size()), total) << "one gate after another to the finish";
     EXPECT_THAT(first.run.output, ::testing::HasSubstr("start panel: Harbour Sprint | Time limit: 00:45.00 | "
                                                        "Best time: 00:00,00 | 300"));
+    EXPECT_THAT(first.run.output, ::testing::HasSubstr("pressed start: money 100, checkpoint 1" + total + "\n"))
+        << "the money the running display shows";
     EXPECT_THAT(first.run.output, ::testing::HasSubstr("finish panel: Harbour Sprint | 300 | New record: "));
 
     GameRun profile = RunGame("profile show --data-dir " + (dir / "data").string());
@@ -108,6 +111,44 @@ TEST(CareerRun, TheWholeCareerFinishesEveryTrackInOrderAndEndsInTheMenu) {
     EXPECT_THAT(all.run.output, ::testing::Not(::testing::HasSubstr("[error]")));
 }
 
+// Track 1 of a copy of the resources is broken or missing: the career ends after track 0, the
+// game names the track once, and no run of it is offered or paid.
+TEST(CareerRun, ABrokenOrMissingTrackEndsTheCareerBeforeIt) {
+    struct Case {
+        const char* text;  // track 1's file; null: no file
+        const char* named;
+    };
+    for (const Case& c : {
+             Case{R"({"kind": "TrackData", "id": 1, "TrackName": "Old Town Loop", "CityID": 0,
+                      "RequiredTime": -10, "Reward": -500})",
+                  "configs/tracks/track_01 is broken and left out of the game: RequiredTime: -10"},
+             Case{R"({"kind": "TrackData", "id": 1, "TrackName": "Old Town Loop", "CityID": 0,
+                      "RequiredTime": 55, "Reward": "lots"})",
+                  "configs/tracks/track_01 is broken and left out of the game: configs/tracks/track_01.Reward"},
+             Case{nullptr, "The career ends after 1 track(s): there is no track 1 that reads"},
+         }) {
+        SCOPED_TRACE(c.named);
+        TempDir dir;
+        std::string resources = " --resources " + ResourcesWith(dir, "configs/tracks/track_01.json", c.text).string();
+        Career all = RunCareer(dir, "all", "--career-all" + resources);
+        ASSERT_EQ(all.summary["tracks"].size(), 1u) << all.run.output;
+        EXPECT_EQ(all.summary["tracks"][0]["id"], 0);
+        EXPECT_EQ(all.summary["tracks"][0]["result"], "finished");
+        EXPECT_EQ(all.summary["money"], 100 + 300);
+        EXPECT_EQ(all.summary["activeScene"], "1_Menu") << "the career is over after track 0";
+        EXPECT_THAT(all.run.output, ::testing::HasSubstr(c.named));
+        EXPECT_EQ(all.run.output.find(c.named), all.run.output.rfind(c.named)) << "named once";
+
+        GameRun one = RunGame("run --quiet --age-answer yes --career 1 --frames 1 --data-dir " +
+                              (dir / "data").string() + resources);
+        EXPECT_EQ(one.exitCode, 2) << one.output;
+        EXPECT_THAT(one.output, ::testing::HasSubstr("--career: there is no track with id 1"));
+        GameRun profile = RunGame("profile show --data-dir " + (dir / "data").string() + resources);
+        EXPECT_THAT(profile.output, ::testing::Not(::testing::HasSubstr("Old Town Loop")));
+        EXPECT_THAT(ReadFile(dir / "data" / "prefs.json"), ::testing::Not(::testing::HasSubstr("track_1_")));
+    }
+}
+
 TEST(CareerRun, WhenTheTimeRunsOutAVideoBuysFifteenSecondsOrTheRunFails) {
     TempDir scratch, dir;
     Career plain = RunCareer(scratch, "plain", "--career 0");
@@ -136,6 +177,19 @@ TEST(CareerRun, WhenTheTimeRunsOutAVideoBuysFifteenSecondsOrTheRunFails) {
     EXPECT_THAT(failed.run.output, ::testing::HasSubstr("failure panel: Harbour Sprint | Time limit: 00:45.00 | 300"));
     EXPECT_THAT(ReadFile(fresh / "data" / "prefs.json"), ::testing::Not(::testing::HasSubstr("track_0")))
         << "nothing recorded";
+
+    // A video closed before its end gives nothing, and the offer then waits without its countdown:
+    // the run stops at once, saying so, instead of standing frozen to its frame limit.
+    TempDir closed;
+    WriteFile(closed / "ads.json", R"({"rewardedWatchedToEnd": false})");
+    GameRun stuck = RunGame("run --quiet --age-answer yes --data-dir " + (closed / "data").string() +
+                            " --ads-settings " + (closed / "ads.json").string() + " " + late + " --take-extension 1");
+    EXPECT_EQ(stuck.exitCode, 1) << stuck.output;
+    EXPECT_THAT(stuck.output, ::testing::HasSubstr("asked for the extension (1 of 1): watching a video\n"
+                                                   "career: the extension's video was closed before its end, so no "
+                                                   "15 more seconds; the offer waits without its countdown; stopping"));
+    EXPECT_THAT(stuck.output, ::testing::ContainsRegex("citydrive ran [0-9]+ frames \\(([0-9]|[1-9][0-9])\\."))
+        << "a minute or so of game time, not the three hours of the frame limit";
 }
 
 TEST(CareerRun, TheDoubledRewardPaysTwice) {
@@ -176,6 +230,27 @@ TEST(CareerRun, BadRequestsAreRefusedWithAClearMessage) {
         EXPECT_THAT(r.output, ::testing::HasSubstr(c.message));
     }
     EXPECT_NE(RunGame("run --career 0 --career-all" + data).exitCode, 0);
+}
+
+TEST(CareerRun, ALockedTrackIsRefusedAsTheCareerListWouldUntilTheOneBeforeIsFinished) {
+    TempDir dir;
+    std::string data = " --quiet --age-answer yes --data-dir " + (dir / "data").string();
+    GameRun locked = RunGame("run --career 5 --frames 1" + data);
+    EXPECT_EQ(locked.exitCode, 2) << locked.output;
+    EXPECT_THAT(locked.output,
+                ::testing::HasSubstr("--career 5: track 5 \"" + Tracks()["5"]["TrackName"].get<std::string>() +
+                                     "\" is locked: the career opens it once track 4 is finished\n"));
+    EXPECT_EQ(std::count(locked.output.begin(), locked.output.end(), '\n'), 1) << "one line";
+    EXPECT_THAT(RunGame("profile show --data-dir " + (dir / "data").string()).output,
+                ::testing::Not(::testing::HasSubstr("finished")))
+        << "nothing paid, nothing opened";
+
+    Career first = RunCareer(dir, "first", "--career 0");
+    ASSERT_EQ(first.summary["tracks"][0]["result"], "finished") << first.run.output;
+    EXPECT_EQ(RunGame("run --career 2 --frames 1" + data).exitCode, 2) << "track 1 is not finished yet";
+    Career next = RunCareer(dir, "next", "--career 1");
+    EXPECT_EQ(next.summary["tracks"][0]["id"], 1) << "open once track 0 is finished";
+    EXPECT_EQ(next.summary["tracks"][0]["result"], "finished");
     EXPECT_NE(RunGame("run --career 0 --free-ride 0" + data).exitCode, 0);
 }
 

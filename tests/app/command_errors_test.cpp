@@ -54,20 +54,13 @@ TEST(CommandErrors, ADataFolderThatCannotBeMadeIsNamedByEveryCommand) {
     EXPECT_FALSE(fs::exists(dir / "out.json"));
 }
 
-// A copy of the game's resources with one file replaced.
-fs::path ResourcesWith(const TempDir& dir, const std::string& name, const std::string& text) {
-    fs::path copy = dir / ("resources-" + std::to_string(std::hash<std::string>()(name + text)));
-    fs::copy(SourceResourcesDir(), copy, fs::copy_options::recursive);
-    WriteFile(copy / name, text);
-    return copy;
-}
-
 TEST(CommandErrors, BrokenConfigurationAndStartUpScenesEndTheRunWithAnError) {
     TempDir dir;
     const std::string data = " --data-dir " + (dir / "data").string();
     const std::string fixtures = (FixturesDir() / "resources").string();
     auto freeRide = [&](const std::string& file, const std::string& text) {
-        return "run --quiet --free-ride 0 --frames 10 --resources " + ResourcesWith(dir, file, text).string() + data;
+        return "run --quiet --free-ride 0 --frames 10 --resources " + ResourcesWith(dir, file, text.c_str()).string() +
+               data;
     };
     ExpectRefused({
         {freeRide("configs/cities/city_0.json", R"({"kind": "CityData", "id": 0,)"), 1, "city_0"},

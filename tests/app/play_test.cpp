@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "app/play_script.h"
@@ -328,6 +329,13 @@ TEST(ShippedPlayScripts, TheVideoLoopRentsCityOneForSixHoursThroughTheRewardPopU
     ASSERT_TRUE(city.RewardsTimer().IsActive()) << stored.text;
     EXPECT_GT(*city.RewardsTimer().Remaining(), std::chrono::hours(5) + std::chrono::minutes(55));
     EXPECT_EQ(stored.profile.CurrentCityId(), 1);
+
+    // The run's analytics events are in the data folder, one JSON object a line.
+    std::vector<std::string> events;
+    std::istringstream lines(ReadFile(dir / "data" / "analytics.jsonl"));
+    for (std::string line; std::getline(lines, line);) events.push_back(nlohmann::json::parse(line)["name"]);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "FreeRide map 1: BuyWithRewards"), 1)
+        << ::testing::PrintToString(events);
 }
 
 TEST(ShippedPlayScripts, TheCareerLoopFinishesTrackZeroAndOpensTrackOne) {

@@ -100,8 +100,8 @@ TEST_F(ProfileCommandTest, ShowPrintsTheProfileAndTheCareerResults) {
 
     Result raw = Profile(ShowArgs({"--raw"}));
     EXPECT_EQ(raw.exitCode, 0);
-    EXPECT_EQ(raw.out, std::string(kStored) +
-                           "\n{\"track_0_best_time\":{\"float\":62.5},\"track_0_complete\":{\"int\":1}}\n")
+    EXPECT_EQ(raw.out,
+              std::string(kStored) + "\n{\"track_0_best_time\":{\"float\":62.5},\"track_0_complete\":{\"int\":1}}\n")
         << "the stored profile line byte for byte, then the career results as the file holds them";
 }
 
@@ -528,6 +528,8 @@ TEST_F(ProgressFileTest, TheGhostsGoOutAndComeBackWithTheProgressAndTheReplacedO
         {J{{"id", 0}, {"ghost", Base64Encode("{}")}}, "ghosts[0].ghost: not a ghost file"},
         {J{{"id", 2}, {"ghost", wrongTrack}}, "ghosts[0].ghost: the ghost of track 0, not of track 2"},
         {J{{"id", 9}, {"ghost", wrongTrack}}, "ghosts[0].id: the game has no track 9"},
+        {J{{"id", 0}, {"ghost", Base64Encode(GhostFileOf(0, 3e38f))}},
+         "ghosts[0].ghost: gate 1 at 3e+38 s of a race clock that runs from 0 to"},
         {J{{"id", 0}}, "ghosts[0].ghost: missing"},
         {J{{"id", 0}, {"ghost", wrongTrack}, {"car", 1}}, "ghosts[0].car: no such field"},
     };

@@ -122,6 +122,29 @@ TEST_F(CheckPointsTest, GatesAndInactiveObjectsAreNotPoints) {
     EXPECT_EQ(names, (std::vector<std::string>{"A", "A1", "B"}));
 }
 
+// Before the start the gates do not count. A car that waits inside the first gate counts it as
+// the clock starts, with no need to back out and drive in again; one that drove through and out
+// before the start has to come back to it.
+TEST_F(CheckPointsTest, ACarInsideAGateWhenTheClockStartsCountsIt) {
+    struct Case {
+        float beyond;  // how far past gate 1 the car stands at the start, along the route
+        const char* counter;
+    };
+    for (const Case& c : {Case{0.0f, "2/4"}, Case{30.0f, "1/4"}}) {
+        SCOPED_TRACE(c.beyond);
+        Enter();  // afresh each time
+        glm::vec3 gate = routes[0].points[1];
+        glm::vec3 along = glm::normalize(routes[0].points[2] - gate);
+        DriveTo(gate);
+        DriveTo(gate + along * c.beyond);
+        engine.Step();
+        EXPECT_EQ(TextOf(Ui()->checkpoints), "1/4") << "nothing counts before the start";
+        ASSERT_TRUE(Tap("StartTrackPanel/Run"));
+        engine.RunFrames(2);
+        EXPECT_EQ(TextOf(Ui()->checkpoints), c.counter);
+    }
+}
+
 TEST_F(CheckPointsTest, ACarAt250KmhIsCountedAtEveryGate) {
     // Gates 8 m apart, passed by a car that covers 4.3 m in each step of 1/16 s: the thin gates
     // fall between the car's places, and only the sweep from one to the next sees them.

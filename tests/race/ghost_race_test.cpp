@@ -233,10 +233,11 @@ TEST_F(GhostTest, AnExtendedRecordCountsAsTheRecordCountsIt) {
 }
 
 TEST_F(GhostTest, ABadGhostFileIsIgnoredWithOneLogLineAndReplacedByTheNextRecord) {
-    auto valid = [](int track, size_t gates) {
+    auto valid = [](int track, size_t gates, std::vector<float> times = {}) {
         GhostRun run;
         run.trackId = track;
         run.gateTimes.assign(gates, 1.0f);
+        if (!times.empty()) run.gateTimes = times;
         run.poses.resize(3);
         run.endSeconds = 1.0f;
         return GhostFile::Encode(run);
@@ -258,6 +259,11 @@ TEST_F(GhostTest, ABadGhostFileIsIgnoredWithOneLogLineAndReplacedByTheNextRecord
         {"of a route with other gates", valid(2, 5), "route of 5 gates, the track now has 3"},
         {"of another track", valid(3, 3), "the ghost of track 3"},
         {"not a ghost at all", "{\"json\": true}", "not a ghost file"},
+        // Track 2's race clock runs from 0 to its limit of 60 s.
+        {"with a gate time beyond any clock", valid(2, 3, {1.0f, 3e38f, 2.0f}),
+         "gate 2 at 3e+38 s of a race clock that runs from 0 to 60 s"},
+        {"with a gate time past the limit", valid(2, 3, {1.0f, 2.0f, 61.0f}), "gate 3 at 61 s"},
+        {"with a gate time before the start", valid(2, 3, {-5.0f, 2.0f, 3.0f}), "gate 1 at -5 s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -288,6 +294,65 @@ TEST_F(GhostTest, ABadGhostFileIsIgnoredWithOneLogLineAndReplacedByTheNextRecord
         EXPECT_EQ(GhostFile::Decode(ReadFile(GhostStore::FileOf(caseDir.path(), 2))).time(), 6.0f);
         Preferences::DeleteKey("track_2_complete");
     }
+}
+
+// The best run's ghost is lost (a write that failed on a full disk): the next finish, though no
+// record, becomes the ghost; once there is one again, only a record replaces it.
+TEST_F(GhostTest, AFinishWritesTheGhostWhenTheBestRunHasNone) {
+    Enter();
+    RaceWithGates({2.0, 4.0, 6.0});
+    ASSERT_TRUE(Shown(Ui()->NewRecord));
+    ASSERT_TRUE(GhostStore::WaitForWrites());
+    std::filesystem::remove(file());
+    GhostStore::UseFolder(folder());  // the next start of the game
+
+    Enter();
+    EXPECT_FALSE(Ghost()->racing());
+    RaceWithGates({2.0, 4.0, 6.0});
+    ASSERT_TRUE(Shown(Ui()->NoRecord)) << "the same time is no record";
+    EXPECT_EQ(Stored().gateTimes, (std::vector<float>{2.0f, 4.0f, 6.0f}));
+    const std::string ghost = ReadFile(file());
+
+    Enter();
+    ASSERT_TRUE(Ghost()->racing());
+    RaceWithGates({2.5, 4.5, 6.5});
+    ASSERT_TRUE(Shown(Ui()->NoRecord));
+    ASSERT_TRUE(GhostStore::WaitForWrites());
+    EXPECT_EQ(ReadFile(file()), ghost) << "a slower run leaves the ghost there is";
+}
+
+// What a killed write left goes when the store opens its folder: the temporary files of the ghost
+// files, and nothing else. A folder where the ghost file goes is set aside, once, and the record
+// is written.
+TEST_F(GhostTest, LeftoversOfKilledWritesGoAndAFolderInTheWayIsSetAside) {
+    const std::vector<std::string> leftovers = {"track_2.ghost.tmp-abcd1234", "track_2.ghost.tmp",
+                                                "track_11.ghost.tmp-0123zzzz"};
+    const std::vector<std::string> kept = {"track_2.ghost.tmp-ABCD1234", "notes.txt.tmp-abcd1234",
+                                           "track_2.ghost.broken-20260101T000000Z"};
+    for (const auto& name : leftovers) WriteFile(folder() / name, "half a ghost");
+    for (const auto& name : kept) WriteFile(folder() / name, "not ours");
+    std::filesystem::create_directories(folder() / "track_4.ghost.tmp-abcd1234");
+    WriteFile(file() / "inside.txt", "a folder where the ghost goes");
+
+    GhostStore::UseFolder(folder());
+    for (const auto& name : leftovers) EXPECT_FALSE(std::filesystem::exists(folder() / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(folder() / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder() / "track_4.ghost.tmp-abcd1234")) << "only files go";
+
+    LogCapture log;
+    Enter();
+    RaceWithGates({2.0, 4.0, 6.0});
+    ASSERT_TRUE(Shown(Ui()->NewRecord));
+    EXPECT_EQ(Stored().gateTimes, (std::vector<float>{2.0f, 4.0f, 6.0f})) << "the record is in its file";
+    EXPECT_EQ(log.Count("was a folder; kept as track_2.ghost.broken-"), 1);
+    int asideFolders = 0;
+    for (auto& entry : std::filesystem::directory_iterator(folder()))
+        if (entry.is_directory() && entry.path().filename().string().rfind("track_2.ghost.broken-", 0) == 0) {
+            ++asideFolders;
+            EXPECT_EQ(ReadFile(entry.path() / "inside.txt"), "a folder where the ghost goes") << "nothing lost";
+        }
+    EXPECT_EQ(asideFolders, 1);
+    EXPECT_FALSE(log.Contains("Could not save the ghost"));
 }
 
 }  // namespace

@@ -144,6 +144,7 @@ TEST(GhostSplit, AheadIsNegativeBehindPositiveInTheCulturesDecimalSign) {
     const Case cases[] = {
         {-1.25f, "-1.25", "-1,25"},  {0.4f, "+0.40", "+0,40"},    {0.0f, "+0.00", "+0,00"},
         {-0.004f, "-0.00", "-0,00"}, {75.5f, "+75.50", "+75,50"}, {-0.999f, "-1.00", "-1,00"},
+        {-3e38f, "--", "--"},        {1e9f, "--", "--"},          {999999.0f, "+999999.00", "+999999,00"},
     };
     for (const Case& c : cases) {
         Culture::SetCurrent(Culture::EnglishUnitedStates());

@@ -59,6 +59,17 @@ std::filesystem::path FixturesDir() { return CITYDRIVE_TEST_FIXTURES; }
 std::filesystem::path GameBinary() { return CITYDRIVE_BINARY; }
 std::filesystem::path SourceResourcesDir() { return CITYDRIVE_SOURCE_RESOURCES; }
 
+std::filesystem::path ResourcesWith(const TempDir& dir, const std::string& name, const char* text) {
+    std::string key = name + (text ? std::string("=") + text : std::string(" removed"));
+    std::filesystem::path copy = dir / ("resources-" + std::to_string(std::hash<std::string>()(key)));
+    std::filesystem::copy(SourceResourcesDir(), copy, std::filesystem::copy_options::recursive);
+    if (text)
+        WriteFile(copy / name, text);
+    else
+        std::filesystem::remove(copy / name);
+    return copy;
+}
+
 std::set<std::string> ComponentTypesInSources() {
     static const std::regex registration(R"(^\s*CD_REGISTER_COMPONENT\((\w+)\))");
     std::set<std::string> names;

@@ -41,6 +41,10 @@ std::filesystem::path FixturesDir();
 std::filesystem::path GameBinary();
 std::filesystem::path SourceResourcesDir();
 
+// A copy of the game's resources in `dir` with one file replaced by `text`, or removed when
+// `text` is null.
+std::filesystem::path ResourcesWith(const TempDir& dir, const std::string& name, const char* text);
+
 // The names every CD_REGISTER_COMPONENT in the source tree's src/ registers.
 std::set<std::string> ComponentTypesInSources();
 

@@ -1,10 +1,12 @@
 #include "platform/io/atomic_file.h"
 
 #include <fcntl.h>
+#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <system_error>
 
@@ -53,6 +55,23 @@ void AtomicFile::RemoveLeftovers(const std::filesystem::path& file, FileOps& ops
         if (std::filesystem::symlink_status(it->path(), statusError).type() == std::filesystem::file_type::regular)
             ops.Unlink(it->path());
     }
+}
+
+std::filesystem::path AtomicFile::BrokenName(const std::filesystem::path& file) {
+    std::filesystem::path base = file;
+    base += ".broken-" + fmt::format("{:%Y%m%dT%H%M%SZ}", fmt::gmtime(std::time(nullptr)));
+    std::filesystem::path target = base;
+    // Taken by anything, a dangling link too; a name that cannot be looked at is not taken.
+    auto taken = [](const std::filesystem::path& p) {
+        std::error_code ec;
+        auto type = std::filesystem::symlink_status(p, ec).type();
+        return type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none;
+    };
+    for (int n = 2; taken(target); ++n) {
+        target = base;
+        target += fmt::format("-{}", n);
+    }
+    return target;
 }
 
 bool AtomicFile::Write(const std::filesystem::path& file, std::string_view data, FileOps& ops, std::string* error) {

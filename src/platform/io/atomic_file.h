@@ -27,6 +27,10 @@ public:
     // Deletes the temporary files a killed write left next to `file`: regular files of that
     // pattern only, so a folder or a link of the same name stays.
     static void RemoveLeftovers(const std::filesystem::path& file, FileOps& ops);
+
+    // "<file>.broken-<UTC time>" (then "-2", "-3", ...), a name free to set a damaged `file` aside
+    // under, never over an older one: every damaged file is worth a look.
+    static std::filesystem::path BrokenName(const std::filesystem::path& file);
 };
 
 }  // namespace cd

@@ -1,14 +1,12 @@
 #include "platform/io/preferences_store.h"
 
 #include <fcntl.h>
-#include <fmt/chrono.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <limits>
 #include <stdexcept>
 
@@ -267,25 +265,10 @@ bool ReadWhole(const std::filesystem::path& file, std::string& out) {
     }
 }
 
-std::string UtcStamp() { return fmt::format("{:%Y%m%dT%H%M%SZ}", fmt::gmtime(std::time(nullptr))); }
-
 std::string Joined(const std::vector<std::string>& lines) {
     std::string out;
     for (const auto& l : lines) out += (out.empty() ? "" : "; ") + l;
     return out;
-}
-
-// "<file>.broken-<UTC time>", never over an older one: every damaged file is worth a look.
-std::filesystem::path FreshBrokenName(const std::filesystem::path& file) {
-    std::filesystem::path base = file;
-    base += ".broken-" + UtcStamp();
-    std::filesystem::path target = base;
-    std::error_code ec;
-    for (int n = 2; std::filesystem::exists(target, ec); ++n) {
-        target = base;
-        target += fmt::format("-{}", n);
-    }
-    return target;
 }
 
 }  // namespace
@@ -344,7 +327,7 @@ void PreferencesStore::Load() {
 }
 
 void PreferencesStore::SetAside(const std::string& why) {
-    const std::filesystem::path target = FreshBrokenName(file_);
+    const std::filesystem::path target = AtomicFile::BrokenName(file_);
     if (ops_->Rename(file_, target) == 0) {
         loaded_.keptAs = target;
         Log::Errorf("Preferences file {} is damaged ({}); kept as {}, starting with empty preferences", file_.string(),
@@ -376,7 +359,7 @@ void PreferencesStore::KeepCopy(const std::string& text) {
             return;
         }
     }
-    const std::filesystem::path target = FreshBrokenName(file_);
+    const std::filesystem::path target = AtomicFile::BrokenName(file_);
     std::string error;
     if (AtomicFile::Write(target, text, *ops_, &error)) {
         loaded_.keptAs = target;

@@ -1,6 +1,7 @@
 #include "platform/services/analytics.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,7 @@ namespace {
 
 struct AnalyticsState {
     std::optional<std::filesystem::path> file;  // none: memory
+    std::uintmax_t maxBytes = Analytics::kMaxFileBytes;
     std::vector<AnalyticsEvent> recorded;
 };
 
@@ -46,14 +48,35 @@ std::string JsonLine(const AnalyticsEvent& event) {
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
+int OpenForAppend(const std::filesystem::path& path) {
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+}
+
 // One write call per line with O_APPEND, so lines from two processes never interleave.
-void AppendLine(const std::filesystem::path& path, const std::string& line) {
+void AppendLine(const std::filesystem::path& path, const std::string& line, std::uintmax_t maxBytes) {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int fd = OpenForAppend(path);
     if (fd < 0) {
         Log::Errorf("Analytics: cannot open {}: {}", path.string(), std::strerror(errno));
         return;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) + line.size() > maxBytes) {
+        // Full: the older events move aside, one file of them, and a new file begins.
+        ::close(fd);
+        std::filesystem::path older = path;
+        older += ".1";
+        if (::rename(path.c_str(), older.c_str()) != 0) {
+            // The bound holds: the event is dropped rather than the file grown past it.
+            Log::Errorf("Analytics: {} is full and cannot be moved aside: {}", path.string(), std::strerror(errno));
+            return;
+        }
+        fd = OpenForAppend(path);
+        if (fd < 0) {
+            Log::Errorf("Analytics: cannot open {}: {}", path.string(), std::strerror(errno));
+            return;
+        }
     }
     const char* data = line.data();
     std::size_t left = line.size();
@@ -86,13 +109,16 @@ void Analytics::CustomEvent(std::string_view name, AnalyticsParameters parameter
         return;
     }
     try {
-        AppendLine(*state->file, JsonLine(event));
+        AppendLine(*state->file, JsonLine(event), state->maxBytes);
     } catch (const std::exception& e) {
         Log::Errorf("Analytics: event \"{}\" not written: {}", event.name, e.what());
     }
 }
 
-void Analytics::UseFile(const std::filesystem::path& path) { state->file = path; }
+void Analytics::UseFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
+    state->file = path;
+    state->maxBytes = maxBytes;
+}
 void Analytics::UseFile() { UseFile(Device::PersistentDataPath() / "analytics.jsonl"); }
 void Analytics::UseMemory() { state->file.reset(); }
 

@@ -49,8 +49,13 @@ public:
     static void CustomEvent(std::string_view name);
     static void CustomEvent(std::string_view name, AnalyticsParameters parameters);
 
+    // The size a file reaches before it is rotated.
+    static constexpr std::uintmax_t kMaxFileBytes = 1024 * 1024;
+
     // Appends one JSON object per line: {"name":..., "parameters":{...}, "time":"2024-05-01T12:00:00.000Z"}.
-    static void UseFile(const std::filesystem::path& path);
+    // A line that would take the file past `maxBytes` first moves it to "<path>.1" (replacing the
+    // one before), so the events take at most twice that on disk.
+    static void UseFile(const std::filesystem::path& path, std::uintmax_t maxBytes = kMaxFileBytes);
     // analytics.jsonl in the device's data folder.
     static void UseFile();
     static void UseMemory();

@@ -12,7 +12,7 @@ CD_REGISTER_COMPONENT(Career);
 void Career::OnShow() {
     if (!content) return;
     for (auto* row : content->GetComponentsInChildren<CareerTrackDetails>(true)) cd::Destroy(row->gameObject());
-    for (auto& track : Configs::TrackData::AllById()) {
+    for (auto& track : Configs::TrackData::Career()) {
         cd::GameObject* row = cd::Templates::Instantiate(trackDetailsTemplate.name, content.get());
         row->SetName("Track" + std::to_string(track->Id()));
         if (auto* details = row->GetComponent<CareerTrackDetails>()) details->Init(track);

@@ -73,6 +73,12 @@ void Garage::AddThumbnail(int carId) {
 }
 
 void Garage::OnShow() {
+    // The garage opens on the profile's car in the browsing view: a tuning left open, with its
+    // receipt for the car then on display, would apply to that car under another one's model.
+    if (isTuning) {
+        isTuning = false;
+        if (tuning) tuning->Show(tuning->car);  // empties the receipt, takes the preview back
+    }
     int last = std::max(0, static_cast<int>(cars.size()) - 1);
     ShowCar(std::clamp(::Game::GameData::CurrentProfile().CurrentCarId(), 0, last));
 }

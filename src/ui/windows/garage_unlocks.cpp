@@ -109,8 +109,7 @@ void GarageUnlocks::StartVideo() { Unlocks::WatchRewardedVideo(this, &GarageUnlo
 void GarageUnlocks::HandleImpression() {
     auto data = carData();
     if (!data) return;
-    if (Unlocks::CountVideo(car(), data->RewardsCost()))
-        cd::Analytics::CustomEvent(fmt::format("Car {}: BuyWithRewards", id));
+    Unlocks::CountVideo(car(), data->RewardsCost(), Unlocks::CarRentedEvent(id));
     if (garageWindow) garageWindow->ShowCar(id);
     if (!car().IsAvailable())
         for (auto& unlocks : garageUnlocks)

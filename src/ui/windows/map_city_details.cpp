@@ -144,8 +144,7 @@ void MapCityDetails::StartVideo() { Unlocks::WatchRewardedVideo(this, &MapCityDe
 
 void MapCityDetails::HandleImpression() {
     if (!city) return;
-    if (Unlocks::CountVideo(record(), city->RewardsCost()))
-        cd::Analytics::CustomEvent(fmt::format("FreeRide map {}: BuyWithRewards", currentId));
+    Unlocks::CountVideo(record(), city->RewardsCost(), Unlocks::CityRentedEvent(currentId));
     Show(currentId);
     if (!record().IsAvailable()) Unlock();
     ::Game::GameData::Save();

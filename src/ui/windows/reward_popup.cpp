@@ -54,12 +54,12 @@ void RewardPopup::StartVideo() { Unlocks::WatchRewardedVideo(this, &RewardPopup:
 void RewardPopup::VideoWatched() {
     auto& profile = ::Game::GameData::CurrentProfile();
     if (detailsWindow && city) {
-        Unlocks::CountVideo(profile.CityStorage()[currentId], city->RewardsCost());
+        Unlocks::CountVideo(profile.CityStorage()[currentId], city->RewardsCost(), Unlocks::CityRentedEvent(currentId));
         detailsWindow->Show(currentId);
         if (!profile.CityStorage()[currentId].IsAvailable()) detailsWindow->Unlock();
     }
     if (garageWindow && car) {
-        Unlocks::CountVideo(profile.CarStorage()[currentId], car->RewardsCost());
+        Unlocks::CountVideo(profile.CarStorage()[currentId], car->RewardsCost(), Unlocks::CarRentedEvent(currentId));
         garageWindow->ShowCar(currentId);
         if (!profile.CarStorage()[currentId].IsAvailable())
             for (auto& unlocks : garageUnlocks)

@@ -14,6 +14,9 @@ std::string RewardsCostText(int watched, int needed) {
     return std::to_string(watched) + "/" + cd::Culture::Current().Format(needed, "N0");
 }
 
+std::string CarRentedEvent(int carId) { return fmt::format("Car {}: BuyWithRewards", carId); }
+std::string CityRentedEvent(int cityId) { return fmt::format("FreeRide map {}: BuyWithRewards", cityId); }
+
 std::string CostText(int cost) { return cd::Culture::Current().Format(cost, "N0"); }
 
 std::string CountdownText(const Utils::Timer& timer) {

@@ -7,6 +7,7 @@
 #include "platform/core/component.h"
 #include "platform/core/log.h"
 #include "platform/core/ref.h"
+#include "platform/services/analytics.h"
 #include "utils/timer.h"
 
 // What the car and city unlock panels and the reward pop-up share: their cost texts, the
@@ -28,12 +29,18 @@ void RaiseProfileChange();
 // listening. Every call adds one more.
 void ShowShopPopUp(cd::Component* owner, std::function<void()> redraw);
 
+// The analytics events of a rental by rewarded videos.
+std::string CarRentedEvent(int carId);    // "Car {0}: BuyWithRewards"
+std::string CityRentedEvent(int cityId);  // "FreeRide map {0}: BuyWithRewards"
+
 // Counts one completed video on a city's or car's record: once the count reaches the cost, every
-// video starts the six-hour rental again. True when it did.
+// video starts the six-hour rental again and sends `rentedEvent`, whichever control asked for the
+// video (the unlock panel's own button or the reward pop-up). True when it rented.
 template <class Record>
-bool CountVideo(Record& record, int cost) {
+bool CountVideo(Record& record, int cost, const std::string& rentedEvent) {
     record.SetRewardsWatched(record.RewardsWatched() + 1);
     if (record.RewardsWatched() < cost) return false;
+    cd::Analytics::CustomEvent(rentedEvent);
     record.RewardsTimer().Start();
     return true;
 }

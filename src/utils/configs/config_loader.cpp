@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/core/app_static.h"
+#include "platform/core/log.h"
 
 namespace Utils::Configs {
 
@@ -27,6 +28,17 @@ void ConfigLoader::AddKind(Kind kind) {
 
 bool ConfigLoader::Inited() { return State().inited; }
 
+void ConfigLoader::LeaveOut(const std::string& resourceName, const std::string& why) {
+    auto& leftOut = State().leftOut;
+    if (std::find(leftOut.begin(), leftOut.end(), resourceName) != leftOut.end()) return;
+    leftOut.push_back(resourceName);
+    // The error names the asset first; say it once.
+    std::string_view reason = why;
+    if (const std::string prefix = resourceName + ": "; reason.rfind(prefix, 0) == 0)
+        reason.remove_prefix(prefix.size());
+    cd::Log::Errorf("Configuration {} is broken and left out of the game: {}", resourceName, reason);
+}
+
 const std::vector<ConfigLoader::Entry>& ConfigLoader::Configs() {
     RunState& s = State();
     auto& kinds = Kinds();
@@ -39,7 +51,14 @@ const std::vector<ConfigLoader::Entry>& ConfigLoader::Configs() {
 
     std::size_t before = s._configs.size();
     try {
-        for (auto& [name, kind] : names) s._configs.push_back(kind->load(name));
+        for (auto& [name, kind] : names) {
+            try {
+                s._configs.push_back(kind->load(name));
+            } catch (const cd::ResourceError& e) {
+                if (!kind->leftOutWhenBroken) throw;
+                LeaveOut(name, e.what());
+            }
+        }
     } catch (...) {
         // Nothing half-made is kept: the next Load tries the whole listing again.
         s._configs.erase(s._configs.begin() + static_cast<std::ptrdiff_t>(before), s._configs.end());

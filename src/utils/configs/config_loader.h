@@ -11,9 +11,14 @@
 
 namespace Utils::Configs {
 
+// A kind whose broken assets are left out (logged once a run) instead of failing every Load.
+template <class T>
+concept LeftOutWhenBroken = T::kLeftOutWhenBroken;
+
 // Finds configuration assets of the built-in resources by kind and id. The first Load lists every
 // asset of every known kind once for the run; the assets stay loaded and are shared read-only.
-// A broken asset file is an error (cd::ResourceError) for the Load that meets it.
+// A broken asset file is an error (cd::ResourceError) for the Load that meets it, except for a
+// kind that says kLeftOutWhenBroken: such an asset is named once in the log and is not there.
 class ConfigLoader {
 public:
     // The first asset of kind T whose Id is `id`; null when there is none.
@@ -22,7 +27,19 @@ public:
     // Every asset of kind T, listed afresh, in the resources' name order.
     template <class T>
     static std::vector<std::shared_ptr<const T>> LoadAll() {
-        return cd::Resources::LoadAll<T>();
+        if constexpr (LeftOutWhenBroken<T>) {
+            std::vector<std::shared_ptr<const T>> out;
+            for (auto& name : cd::Resources::NamesOfKind(T::kKind, "")) {
+                try {
+                    if (auto asset = cd::Resources::Load<T>(name)) out.push_back(std::move(asset));
+                } catch (const cd::ResourceError& e) {
+                    LeaveOut(name, e.what());
+                }
+            }
+            return out;
+        } else {
+            return cd::Resources::LoadAll<T>();
+        }
     }
     // True once the list of all assets has been made in this run.
     static bool Inited();
@@ -42,6 +59,7 @@ private:
         std::type_index type;
         std::string name;
         Entry (*load)(const std::string& resourceName);
+        bool leftOutWhenBroken = false;
     };
 
     template <class T>
@@ -55,19 +73,22 @@ private:
     struct RunState {
         std::vector<Entry> _configs;  // every asset of every known kind, in name order
         bool inited = false;
-        std::size_t kindsListed = 0;  // kinds registered after the list was made are added later
+        std::size_t kindsListed = 0;       // kinds registered after the list was made are added later
+        std::vector<std::string> leftOut;  // names of the broken assets already logged
     };
 
     static std::vector<Kind>& Kinds();
     static RunState& State();
     static void AddKind(Kind kind);
+    // Logs a broken asset of a kind that leaves them out, once a run.
+    static void LeaveOut(const std::string& resourceName, const std::string& why);
     // Fills the list on first use (and for kinds known only since), then returns it.
     static const std::vector<Entry>& Configs();
 };
 
 template <class T>
 bool ConfigLoader::RegisterKind() {
-    static const bool registered = (AddKind({typeid(T), T::kKind, &LoadEntry<T>}), true);
+    static const bool registered = (AddKind({typeid(T), T::kKind, &LoadEntry<T>, LeftOutWhenBroken<T>}), true);
     return registered;
 }
 

@@ -76,6 +76,34 @@ TEST_F(AnalyticsTest, FileSinkAppendsOneJsonObjectPerLine) {
     EXPECT_EQ(lines[2]["parameters"]["note"], "line\nbreak \"quoted\"");
 }
 
+// A file that would grow past its bound moves to "<file>.1", replacing the older one, and a new
+// one begins: every line whole, the newest events kept, at most twice the bound on disk.
+TEST_F(AnalyticsTest, TheFileIsBoundedAndRotatesKeepingTheNewestEventsWhole) {
+    test::TempDir dir;
+    auto path = dir / "analytics.jsonl";
+    const std::uintmax_t bound = 400;
+    Analytics::UseFile(path, bound);
+    std::vector<std::string> sent;
+    for (int i = 0; i < 40; ++i) {
+        sent.push_back("Track " + std::to_string(i) + ": Retry");
+        Analytics::CustomEvent(sent.back());
+        ASSERT_LE(std::filesystem::file_size(path), bound) << i;
+    }
+    auto older = Lines(dir / "analytics.jsonl.1"), newer = Lines(path);
+    ASSERT_FALSE(older.empty());
+    ASSERT_FALSE(newer.empty());
+    EXPECT_LE(std::filesystem::file_size(dir / "analytics.jsonl.1"), bound);
+    std::vector<std::string> kept;
+    for (auto& l : older) kept.push_back(l["name"]);
+    for (auto& l : newer) kept.push_back(l["name"]);
+    EXPECT_EQ(kept, std::vector<std::string>(sent.end() - static_cast<std::ptrdiff_t>(kept.size()), sent.end()))
+        << "the newest events, in order, the older file first";
+    EXPECT_EQ(newer.back()["name"], "Track 39: Retry");
+    for (auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_TRUE(entry.path().filename() == "analytics.jsonl" || entry.path().filename() == "analytics.jsonl.1")
+            << entry.path();
+}
+
 TEST_F(AnalyticsTest, FailuresAreLoggedNeverThrown) {
     test::TempDir dir;
     test::WriteFile(dir / "file", "");

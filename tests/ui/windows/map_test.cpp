@@ -188,6 +188,7 @@ TEST_F(RewardPopupTest, TheMapsPopUpCountsEachVideoAndTheLastRentsTheCity) {
     EXPECT_TRUE(ShownIn("Options")) << "the count is short: the options open again";
     EXPECT_EQ(In("Options/Videos/Cost"), "4/5");
     EXPECT_EQ(StoredCity(1)["rewardsWatched"], 4);
+    EXPECT_TRUE(Events().empty()) << "not rented yet";
 
     EXPECT_TRUE(Tap(std::string(kDetails) + "/Options/Videos"));
     EXPECT_EQ(TextAt("RewardPopupMap/Panel/Count"), "4/5");
@@ -198,6 +199,8 @@ TEST_F(RewardPopupTest, TheMapsPopUpCountsEachVideoAndTheLastRentsTheCity) {
     EXPECT_TRUE(ShownIn("Run"));
     EXPECT_FALSE(ShownIn("Options"));
     EXPECT_FALSE(StoredCity(1)["rewardsTimer"]["startTime"]["str"].get<std::string>().empty()) << "saved";
+    EXPECT_EQ(Events(), (std::vector<std::string>{"FreeRide map 1: BuyWithRewards"}))
+        << "the pop-up's rental is reported as the panel's is";
 }
 
 TEST_F(RewardPopupTest, TheGaragesPopUpRentsTheCarOnDisplay) {
@@ -212,6 +215,7 @@ TEST_F(RewardPopupTest, TheGaragesPopUpRentsTheCarOnDisplay) {
     EXPECT_FALSE(PopUpShown("RewardPopupGarage"));
     EXPECT_TRUE(Shown(std::string(kGarage) + "/Select/Rented"));
     EXPECT_EQ(StoredCar(2)["rewardsWatched"], 3);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"Car 2: BuyWithRewards"}));
 }
 
 TEST_F(RewardPopupTest, CancellingOrAVideoClosedEarlyChangesNothing) {

@@ -102,15 +102,16 @@ struct StoredCase {
     const char* shown;
 };
 
-TEST_F(SettingsRows, AStoredIndexOutsideTheOptionsBecomesTheNearestShownAppliedAndWrittenBack) {
-    const StoredCase cases[] = {{"sLang", 7, 1, "Language", "РУССКИЙ"},
-                                {"sQuality", 40, 2, "Quality", "ВЫСОКОЕ"},
-                                {"sHumans", -3, 0, "Pedestrians", "ВЫКЛ"}};
+// The nearest option is shown and written back. The top quality level is put in effect; the
+// language is not: the device's language, chosen at start, stays.
+TEST_F(SettingsRows, AStoredIndexOutsideTheOptionsBecomesTheNearestShownAndWrittenBackButSwitchesNoLanguage) {
+    const StoredCase cases[] = {{"sLang", 5, 1, "Language", "РУССКИЙ"},
+                                {"sQuality", 40, 2, "Quality", "HIGH"},
+                                {"sHumans", -3, 0, "Pedestrians", "OFF"}};
     for (const StoredCase& c : cases) Preferences::SetInt(c.key, c.stored);
     QualitySettings::SetQualityLevel(0);
     OpenSettings();
-    // The nearest language is the last, Russian, and it is put in effect; so is the top level.
-    EXPECT_EQ(Localizator::CurrentLanguage(), SystemLanguage::Russian);
+    EXPECT_EQ(Localizator::CurrentLanguage(), SystemLanguage::English);
     EXPECT_EQ(QualitySettings::GetQualityLevel(), 2);
     for (const StoredCase& c : cases) {
         EXPECT_EQ(Preferences::GetInt(c.key, -9), c.shownIndex) << c.key;

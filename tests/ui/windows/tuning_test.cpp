@@ -77,6 +77,39 @@ TEST_F(TuningTest, OnlyTheLevelRightAboveTheCarsGoesOnTheReceipt) {
     EXPECT_EQ(Line("Engine"), "900.00") << "now level 2 is the next one";
 }
 
+// Leaving the garage while tuning car 1 and coming back shows the profile's car 0 in the browsing
+// view: the receipt for car 1 is gone and nothing of it can be applied to either car.
+TEST_F(TuningTest, ComingBackToTheGarageClosesTheTuningAndEmptiesItsReceipt) {
+    Profile().SetMoney(1000);
+    OnPage(1);
+    ASSERT_TRUE(TapIn("Add"));
+    ASSERT_TRUE(TapIn("Tabs/Paint"));
+    ASSERT_TRUE(TapIn("Colors/Color3"));
+    ASSERT_TRUE(TapIn("Add"));
+    ASSERT_EQ(Line("Total"), "750.00");
+    ASSERT_EQ(Paint(1), ColourOf(1, 3)) << "previewed";
+    UI::Windows::Window::ShowWindow(UI::Windows::WindowType::Settings);
+    engine.Step();
+    UI::Windows::Garage& garage = Garage();
+    engine.Step();
+    EXPECT_EQ(garage.Index(), 0) << "the profile's car";
+    EXPECT_FALSE(Shown(kTuning)) << "the browsing view, not the tuning panel";
+    EXPECT_TRUE(Shown(std::string(kGarage) + "/Select"));
+    EXPECT_EQ(Line("Total"), "0.00") << "the receipt for car 1 is gone";
+    EXPECT_EQ(Paint(1), ColourOf(1, 2)) << "car 1's model is back in its applied colour";
+
+    garage.Tuning();
+    engine.Step();
+    EXPECT_EQ(tuning->car, 0);
+    EXPECT_EQ(Line("Total"), "0.00");
+    EXPECT_TRUE(TapIn("Apply"));
+    EXPECT_EQ(Profile().Money(), 1000) << "nothing paid";
+    EXPECT_EQ(Profile().CarStorage()[1].EngineLevel(), 0);
+    EXPECT_EQ(Profile().CarStorage()[1].ColorId(), 2);
+    EXPECT_EQ(Profile().CarStorage()[0].EngineLevel(), 0);
+    EXPECT_TRUE(Events().empty());
+}
+
 TEST_F(TuningTest, TheLevelLabelsNameTheKindAndOwnedLevelsReadGreen) {
     Profile().CarStorage()[1].SetGearsLevel(1);
     EXPECT_TRUE(TapIn("Tabs/Transmission"));

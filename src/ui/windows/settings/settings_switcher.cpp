@@ -34,7 +34,7 @@ int SettingsSwitcher::Nearest(int index) const {
     return std::clamp(index, 0, static_cast<int>(options.size()) - 1);
 }
 
-void SettingsSwitcher::Init(cd::Component* owner, std::string k, std::vector<std::string> opts) {
+void SettingsSwitcher::Init(cd::Component* owner, std::string k, std::vector<std::string> opts, Repair repair) {
     key = std::move(k);
     options = std::move(opts);
     int stored = cd::Preferences::GetInt(key, 0);
@@ -43,7 +43,11 @@ void SettingsSwitcher::Init(cd::Component* owner, std::string k, std::vector<std
     if (right) right->onClick.Subscribe(owner, [this] { Right(); });
     if (apply) apply->onClick.Subscribe(owner, [this] { Apply(); });
     UpdateInfo();
-    if (currentOption != stored && !options.empty()) Apply();
+    if (currentOption == stored || options.empty()) return;
+    if (repair == Repair::StoreAndApply)
+        Apply();
+    else
+        cd::Preferences::SetInt(key, currentOption);
 }
 
 void SettingsSwitcher::UpdateInfo() {
@@ -95,7 +99,9 @@ void LangSwitcher::Awake() {
         if (language && *language != Localization::Localizator::CurrentLanguage())
             Localization::Localizator::SetLanguage(*language);
     });
-    settingsSwitcher.Init(this, Key, std::move(names));
+    // The language at start is the device's (the start-up sequence chooses it); a damaged index
+    // must not switch it.
+    settingsSwitcher.Init(this, Key, std::move(names), SettingsSwitcher::Repair::StoreOnly);
 }
 
 void MusicSwitcher::Awake() {

@@ -25,10 +25,15 @@ public:
     cd::Event<int> OnApply;
     std::int32_t currentOption = 0;
 
+    // What becomes of a stored index outside the options (the languages or quality levels
+    // changed, or a damaged store): the nearest option is shown and written back, and put in
+    // effect too unless the row says otherwise.
+    enum class Repair { StoreAndApply, StoreOnly };
+
     // Reads the stored index (0 when absent) and binds the buttons, with `owner` as their
-    // listener. A stored index outside the options (the languages or quality levels changed, or
-    // a damaged store) becomes the nearest option, which is shown, applied and written back.
-    void Init(cd::Component* owner, std::string key, std::vector<std::string> options);
+    // listener; a stored index outside the options is repaired as `repair` says.
+    void Init(cd::Component* owner, std::string key, std::vector<std::string> options,
+              Repair repair = Repair::StoreAndApply);
     // Shows the option without storing it; an index outside the options takes the nearest one.
     void SetOption(int index);
     // Stores the current option under the key and raises OnApply with it.
