@@ -41,6 +41,8 @@ constexpr std::array kKnown = {
     Known{"icon_map", Shape::Circle, Color{0.96f, 0.86f, 0.25f, 1.0f}},
     Known{"icon_money", Shape::Circle, kGreen},
     Known{"icon_players", Shape::Circle, kBlue},
+    // Amber, so it reads on the light panels and the dark rows alike.
+    Known{"icon_lock", Shape::Padlock, Color{0.96f, 0.72f, 0.20f, 1.0f}},
     Known{"mode_career", Shape::Panel, Color{0.98f, 0.70f, 0.40f, 1.0f}},
     Known{"mode_map", Shape::Panel, Color{0.45f, 0.82f, 0.78f, 1.0f}},
     Known{"mode_multiplayer", Shape::Panel, Color{0.55f, 0.70f, 0.98f, 1.0f}},
@@ -54,6 +56,8 @@ constexpr std::array kKnown = {
     Known{"swatch", Shape::Panel, colors::white},
     Known{"swatch_border", Shape::Frame, kActive},
 };
+
+constexpr Color kKeyhole{0.16f, 0.14f, 0.10f, 1.0f};
 
 // Behind a car's picture: light enough for the dark paints, dark enough for the white one.
 constexpr Color kThumbnail{0.64f, 0.71f, 0.80f, 1.0f};
@@ -75,7 +79,7 @@ Color NameColor(std::string_view name) {
 SpriteLook SpriteLook::For(std::string_view sprite) {
     if (sprite.empty()) return {};
     for (const Known& k : kKnown)
-        if (k.name == sprite) return {k.shape, k.color, colors::white};
+        if (k.name == sprite) return {k.shape, k.color, k.shape == Shape::Padlock ? kKeyhole : colors::white};
     if (sprite.starts_with("thumb_car_")) return {Shape::Car, kThumbnail, colors::white};
     if (EndsWith(sprite, "background")) return {Shape::Fill, kLight, colors::white};
     if (EndsWith(sprite, "_normal")) return {Shape::Panel, kNormal, colors::white};
