@@ -9,6 +9,7 @@
 
 #include "platform/core/app_static.h"
 #include "platform/core/component_registry.h"
+#include "platform/core/game_object.h"
 #include "platform/core/json_reader.h"
 #include "platform/ui/rect_transform.h"
 
@@ -76,6 +77,13 @@ std::vector<std::string> Wrap(std::string_view text, float width, int size, bool
     return lines;
 }
 
+// The rectangle the text is drawn in: its own, or as every object without one, its parent's.
+const RectTransform* RectOf(const GameObject* go) {
+    for (; go; go = go->parent())
+        if (auto* rt = go->GetComponent<RectTransform>()) return rt;
+    return nullptr;
+}
+
 }  // namespace
 
 float TextMetrics::LineWidth(std::string_view line, int size) const {
@@ -92,7 +100,7 @@ void Text::SetMinSize(int size) { minSize_ = std::max(size, 1); }
 void Text::SetMaxSize(int size) { maxSize_ = std::max(size, 1); }
 
 bool Text::FitsAt(int size) const {
-    auto* rt = GetComponent<RectTransform>();
+    auto* rt = RectOf(gameObject());
     if (!rt) return true;
     if (size < 1) return false;
     bool tooWide = false;
@@ -102,7 +110,7 @@ bool Text::FitsAt(int size) const {
 }
 
 std::vector<std::string> Text::Lines(int size) const {
-    auto* rt = GetComponent<RectTransform>();
+    auto* rt = RectOf(gameObject());
     bool tooWide = false;
     return Wrap(text_, rt ? rt->width() + 1e-3f : std::numeric_limits<float>::infinity(), size, tooWide);
 }
