@@ -25,6 +25,8 @@ constexpr Color kActive{0.99f, 0.78f, 0.25f, 1.0f};
 constexpr std::array kKnown = {
     Known{"button_green", Shape::Panel, kGreen},
     Known{"button_grey", Shape::Panel, kGrey},
+    Known{"button_blue", Shape::Panel, Color{0.55f, 0.75f, 1.0f, 1.0f}},
+    Known{"button_white", Shape::Panel, Color{0.93f, 0.94f, 0.96f, 1.0f}},
     Known{"button_pause", Shape::Pause, kGrey},
     Known{"button_play", Shape::Play, kGreen},
     Known{"button_video", Shape::Play, Color{0.70f, 0.55f, 0.95f, 1.0f}},
@@ -47,6 +49,12 @@ constexpr std::array kKnown = {
     Known{"mode_map", Shape::Panel, Color{0.45f, 0.82f, 0.78f, 1.0f}},
     Known{"mode_multiplayer", Shape::Panel, Color{0.55f, 0.70f, 0.98f, 1.0f}},
     Known{"nav_background", Shape::Fill, Color{0.78f, 0.82f, 0.88f, 1.0f}},
+    // The destinations of the pause panels, light enough for their dark labels.
+    Known{"nav_map", Shape::Panel, Color{0.62f, 0.86f, 0.82f, 1.0f}},
+    Known{"nav_garage", Shape::Panel, Color{0.98f, 0.80f, 0.55f, 1.0f}},
+    Known{"nav_career", Shape::Panel, Color{0.99f, 0.78f, 0.60f, 1.0f}},
+    // Career rows are dark: their names read in the list's green, white and grey.
+    Known{"row_background", Shape::Panel, Color{0.17f, 0.19f, 0.24f, 1.0f}},
     Known{"panel_background", Shape::Panel, Color{0.95f, 0.96f, 0.97f, 1.0f}},
     Known{"loading_background", Shape::Fill, kLight},
     Known{"window_background", Shape::Fill, kLight},
