@@ -650,6 +650,20 @@ def node(name, position=None, size=None, components=(), children=(), active=True
     return o
 
 
+# Corners of the screen a display item keeps to on any window shape (the reference screen's items
+# are otherwise centred with it): a point of the screen, (0, 1) its top-left corner.
+TOP_LEFT, TOP, TOP_RIGHT, BOTTOM_RIGHT = (0, 1), (0.5, 1), (1, 1), (1, 0)
+
+
+def anchored(o, corner):
+    """The node kept at its place relative to a corner of the screen instead of its centre."""
+    x, y = o.pop("position")[:2]
+    rt = o["components"][0]
+    rt["anchorMin"] = rt["anchorMax"] = list(corner)
+    rt["anchoredPosition"] = [r(x - corner[0] * 1920), r(y - corner[1] * 1080)]
+    return o
+
+
 def text(name, position, size, font, **fields):
     return node(name, position, size, [dict({"type": "Text", "fontSize": font}, **fields)])
 
@@ -724,13 +738,13 @@ def track_ui_template():
         [node("Label", (0, -80), (220, 50), label(key)["components"])])
     return {"name": "TrackUI", "components": [{"type": "Canvas", "sortingOrder": 5}, ui], "children": [
         node("Stats", active=False, children=[
-            plate("CashPlate", (180, 1020), (340, 80)),
-            text("Cash", (180, 1020), (320, 70), 36, bestFit=True, minSize=18, maxSize=36, color=WHITE),
-            plate("RacePlate", (960, 955), (400, 210)),
-            text("Checkpoints", (960, 1020), (300, 70), 40, color=WHITE),
-            text("Timer", (960, 950), (360, 80), 48, color=WHITE),
-            text("Split", (960, 885), (300, 60), 40, color=WHITE) | {"active": False},
-            button("PauseButton", (1840, 1000), (120, 120), "button_pause", "Pause")]),
+            anchored(plate("CashPlate", (180, 1020), (340, 80)), TOP_LEFT),
+            anchored(text("Cash", (180, 1020), (320, 70), 36, bestFit=True, minSize=18, maxSize=36, color=WHITE), TOP_LEFT),
+            anchored(plate("RacePlate", (960, 955), (400, 210)), TOP),
+            anchored(text("Checkpoints", (960, 1020), (300, 70), 40, color=WHITE), TOP),
+            anchored(text("Timer", (960, 950), (360, 80), 48, color=WHITE), TOP),
+            anchored(text("Split", (960, 885), (300, 60), 40, color=WHITE), TOP) | {"active": False},
+            anchored(button("PauseButton", (1840, 1000), (120, 120), "button_pause", "Pause"), TOP_RIGHT)]),
         panel("StartTrackPanel", [
             text("TrackName", (960, 770), (800, 90), 48),
             text("RequiredTime", (960, 670), (800, 60), 32),
@@ -782,7 +796,7 @@ def track_ui_template():
                 node("ExitImage", (960, 370), (120, 120), [{"type": "Image", "raycastTarget": False}]),
                 button("Confirm", (800, 230), (280, 110), "button_green", "OnMenuClicked", "ExitYes"),
                 button("Back", (1120, 230), (280, 110), "button_grey", "Back", "ExitNo")]),
-            button("Resume", (1840, 1000), (120, 120), "button_play", "UnPause")]),
+            anchored(button("Resume", (1840, 1000), (120, 120), "button_play", "UnPause"), TOP_RIGHT)]),
         # The best run's ghost beside the race: its split under the timer, its difference on the finish panel.
         node("Ghost", components=[{"type": "GhostRace", "split": at("Stats/Split"),
                                    "finishDifference": at("FinishTrackPopup/GhostDifference")}]),
@@ -796,10 +810,10 @@ def banner_animator(seconds):
 def vehicle_canvas_template():
     v = lambda path: "VehicleCanvas/" + path
     return {"name": "VehicleCanvas", "components": [{"type": "Canvas"}], "children": [
-        text("Speed", (1720, 110), (300, 80), 40),
-        node("ResetButton", (1840, 820), (120, 120), [
+        anchored(text("Speed", (1720, 110), (300, 80), 40), BOTTOM_RIGHT),
+        anchored(node("ResetButton", (1840, 820), (120, 120), [
             {"type": "Image", "sprite": "button_reset"}, {"type": "Button"},
-            {"type": "ResetCar", "layerMask": ROAD_LAYER_MASK, "image": v("ResetButton")}]),
+            {"type": "ResetCar", "layerMask": ROAD_LAYER_MASK, "image": v("ResetButton")}]), TOP_RIGHT),
         node("Notification", components=[{
             "type": "NotificationCams", "icon": v("Notification/Success/Icon"),
             "camSprite": "icon_cam", "carSprite": "icon_car", "mapSprite": "icon_map", "moneySprite": "icon_money",

@@ -332,7 +332,9 @@ TEST_P(ReadableScreensTest, EveryTextFitsAndReads) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, ReadableScreensTest,
                          ::testing::Values(Shape{"English", 1280, 720}, Shape{"English", 800, 600},
-                                           Shape{"Russian", 1280, 720}, Shape{"Russian", 800, 600}),
+                                           Shape{"Russian", 1280, 720}, Shape{"Russian", 800, 600},
+                                           // A wide phone: the bar and the buttons keep to the edges.
+                                           Shape{"English", 1680, 720}, Shape{"Russian", 1680, 720}),
                          Name);
 
 }  // namespace

@@ -660,18 +660,19 @@ TEST_F(WindowTest, AResizeKeepsTheLayoutMatchedToTheCanvasScaler) {
     ASSERT_NE(bar, nullptr);
     GameObject* shop = bar->shop->gameObject();
     Rect wide = EventSystem::ScreenRect(*shop);
-    // 4:3 at half the reference height: the whole reference fits at the width's ratio, centred.
+    // 4:3 at half the reference height: the whole reference fits at the width's ratio, and the
+    // bar's buttons keep their distance from the top-right corner in the canvas's units.
     SDL_SetWindowSize(window->window(), 960, 720);
     window->FollowWindowSize();
     Frame();
     ASSERT_EQ(Screen::width(), 960);
     ASSERT_EQ(Screen::height(), 720);
     Rect narrow = EventSystem::ScreenRect(*shop);
-    float s = 960.0f / 1920.0f, oy = (720.0f - 1080.0f * s) / 2;
+    float s = 960.0f / 1920.0f;
     float s0 = 1280.0f / 1920.0f;
     EXPECT_NEAR(narrow.width, wide.width / s0 * s, 0.01f);
-    EXPECT_NEAR(narrow.x, wide.x / s0 * s, 0.01f);
-    EXPECT_NEAR(narrow.y, wide.y / s0 * s + oy, 0.01f);
+    EXPECT_NEAR(960.0f - (narrow.x + narrow.width), (1280.0f - (wide.x + wide.width)) / s0 * s, 0.01f);
+    EXPECT_NEAR(720.0f - (narrow.y + narrow.height), (720.0f - (wide.y + wide.height)) / s0 * s, 0.01f);
     Surface shot;
     Shot(shot);
     ASSERT_EQ(shot.s->w, 960);
