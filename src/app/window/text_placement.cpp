@@ -14,8 +14,7 @@ TextPlacement TextPlacement::Of(const Text& text, FontCache& fonts) {
     TextPlacement placed;
     SDL_FRect r = InterfaceView::WindowRect(*text.gameObject());
     int size = text.fontSizeUsed();
-    float scale = text.gameObject()->transform()->lossyScale().y;
-    placed.px = std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale)));
+    placed.px = text.PixelSize(size);
     std::vector<std::string> lines = text.Lines(size);
     float skip = fonts.LineHeight(placed.px);
     float height = static_cast<float>(TTF_FontHeight(fonts.Font(placed.px)));

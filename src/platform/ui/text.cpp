@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <string_view>
@@ -99,20 +100,39 @@ void Text::SetFontSize(int size) { fontSize_ = std::max(size, 1); }
 void Text::SetMinSize(int size) { minSize_ = std::max(size, 1); }
 void Text::SetMaxSize(int size) { maxSize_ = std::max(size, 1); }
 
+namespace {
+
+// Screen pixels per unit of the text's own: measures are taken at the size the text is drawn at,
+// since a font's glyphs do not scale exactly (hinting widens them at small sizes).
+glm::vec2 DrawScale(const GameObject& go) {
+    glm::vec3 s = go.transform()->lossyScale();
+    auto ok = [](float v) { return std::isfinite(v) && v > 0.0f ? v : 1.0f; };
+    return {ok(s.x), ok(s.y)};
+}
+
+}  // namespace
+
+int Text::PixelSize(int size) const {
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * DrawScale(*gameObject()).y)));
+}
+
 bool Text::FitsAt(int size) const {
     auto* rt = RectOf(gameObject());
     if (!rt) return true;
     if (size < 1) return false;
     bool tooWide = false;
+    glm::vec2 scale = DrawScale(*gameObject());
+    int px = PixelSize(size);
     // A small tolerance keeps a text that fits exactly from failing on rounding.
-    auto lines = Wrap(text_, rt->width() + 1e-3f, size, tooWide);
-    return !tooWide && static_cast<float>(lines.size()) * metrics().LineHeight(size) <= rt->height() + 1e-3f;
+    auto lines = Wrap(text_, rt->width() * scale.x + 1e-3f, px, tooWide);
+    return !tooWide && static_cast<float>(lines.size()) * metrics().LineHeight(px) <= rt->height() * scale.y + 1e-3f;
 }
 
 std::vector<std::string> Text::Lines(int size) const {
     auto* rt = RectOf(gameObject());
     bool tooWide = false;
-    return Wrap(text_, rt ? rt->width() + 1e-3f : std::numeric_limits<float>::infinity(), size, tooWide);
+    float width = rt ? rt->width() * DrawScale(*gameObject()).x + 1e-3f : std::numeric_limits<float>::infinity();
+    return Wrap(text_, width, PixelSize(size), tooWide);
 }
 
 int Text::fontSizeUsed() const {

@@ -68,7 +68,9 @@ public:
     // The size the text is drawn at: fontSize, or with best fit the size it fits at. With no
     // RectTransform on it or above it there is nothing to fit into, and best fit uses maxSize.
     int fontSizeUsed() const;
-    // Whether the text fits its rectangle at the size, by the run's measures.
+    // The size in screen pixels the text is drawn at for a size in its own units (the canvas scales it).
+    int PixelSize(int size) const;
+    // Whether the text fits its rectangle at the size, by the run's measures taken at the pixel size.
     bool FitsAt(int size) const;
     // The lines as drawn at the size: wrapped to the rectangle's width (not wrapped with no
     // RectTransform on it or above it). A word wider than the rectangle stands on a line of its own.

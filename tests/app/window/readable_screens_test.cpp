@@ -23,6 +23,7 @@
 #include "configs/track_data.h"
 #include "game/car_spawner.h"
 #include "game/game_data.h"
+#include "online/online_lobby.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene_manager.h"
@@ -31,6 +32,7 @@
 #include "platform/render/screen.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/input_field.h"
 #include "race/track_ui.h"
 #include "scene_flow/scene_loader.h"
 #include "support/test_support.h"
@@ -249,6 +251,14 @@ protected:
         Look("ModeSelection");
         Window::ShowWindow(WindowType::Multiplayer);
         Look("Multiplayer");
+        // The widest name the field takes, with the caret after it.
+        auto* field = Game::OnlineLobby::Instance->playerName->GetComponent<InputField>();
+        ASSERT_NE(field, nullptr);
+        field->Focus();
+        field->textComponent->SetText("");
+        field->Type(std::string(static_cast<size_t>(field->characterLimit), 'W'));
+        Look("Multiplayer, typing the longest name");
+        field->EndEdit();
         Window::ShowWindow(WindowType::Settings);
         Look("Settings");
         Window::ShowWindow(WindowType::Shop);
