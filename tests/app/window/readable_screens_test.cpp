@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -31,8 +32,13 @@
 #include "platform/io/preferences.h"
 #include "platform/render/screen.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_scaler.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 #include "race/track_ui.h"
 #include "scene_flow/scene_loader.h"
 #include "support/test_support.h"
@@ -72,6 +78,133 @@ TEST(ReadabilityCheckTest, ContrastIsTheWcagRatioOfRelativeLuminances) {
         {Color(0.0f, 1.0f, 0.0f, 1), colors::white, 1.37f},
     };
     for (const Case& c : cases) EXPECT_NEAR(ReadabilityCheck::Contrast(c.a, c.b), c.ratio, 0.02f);
+}
+
+// The check on small screens built in code, one fault each, measured with the real font.
+class ReadabilityCheckScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        engine = std::make_unique<Engine>();
+        window = std::make_unique<app::GameWindow>(app::WindowOptions{});
+        fonts = std::make_unique<app::FontCache>(window->renderer(), app::FontCache::BundledFont());
+        // A plain canvas on the 1280 x 720 screen, scaled 1:1.
+        root = GameObject::Create("Canvas");
+        root->AddComponent<CanvasScaler>()->uiScaleMode = "ConstantPixelSize";
+        root->AddComponent<Canvas>();
+        Put("Background", {640, 360}, {1280, 720})->AddComponent<Image>()->SetSprite("window_background");
+    }
+    void TearDown() override {
+        fonts.reset();
+        window.reset();
+        engine.reset();
+    }
+    GameObject* Put(const std::string& name, glm::vec2 at, glm::vec2 size, GameObject* parent = nullptr) {
+        GameObject* go = GameObject::Create(name, parent ? parent : root);
+        go->transform()->SetPosition({at.x, at.y, 0});
+        go->AddComponent<RectTransform>()->SetSize(size);
+        return go;
+    }
+    Text* Label(const std::string& name, const std::string& words, glm::vec2 at, glm::vec2 size,
+                GameObject* parent = nullptr) {
+        auto* t = Put(name, at, size, parent)->AddComponent<Text>();
+        t->SetText(words);
+        t->SetFontSize(28);
+        return t;
+    }
+    std::vector<std::string> Found() {
+        engine->Step();
+        std::vector<std::string> out;
+        for (auto& p : app::ReadabilityCheck(*fonts).Check()) out.push_back(p.path + " " + p.what);
+        return out;
+    }
+
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<app::GameWindow> window;
+    std::unique_ptr<app::FontCache> fonts;
+    GameObject* root = nullptr;
+};
+
+TEST_F(ReadabilityCheckScreens, ADarkLabelInsideALightButtonIsReadable) {
+    GameObject* button = Put("Button", {300, 300}, {260, 90});
+    button->AddComponent<Image>()->SetSprite("button_green");
+    Label("Label", "Select", {300, 300}, {260, 90}, button);
+    EXPECT_TRUE(Found().empty());
+}
+
+TEST_F(ReadabilityCheckScreens, EachFaultIsNamed) {
+    struct Case {
+        const char* name;
+        std::function<void()> build;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"too long for its button",
+         [&] {
+             GameObject* b = Put("Button", {300, 300}, {120, 60});
+             b->AddComponent<Image>()->SetSprite("button_grey");
+             Label("Label", "Fragments of the map", {300, 300}, {120, 60}, b);
+         },
+         "Canvas/Button/Label does not fit its rectangle"},
+        {"runs out of its button",
+         [&] {
+             GameObject* b = Put("Button", {300, 300}, {120, 60});
+             b->AddComponent<Image>()->SetSprite("button_grey");
+             Label("Label", "Fragments", {300, 300}, {300, 60}, b);
+         },
+         "Canvas/Button/Label runs over the edge of Canvas/Button"},
+        {"white on the light background",
+         [&] {
+             Label("Name", "Harbour Sprint", {300, 300}, {400, 60})->SetColor(colors::white);
+         },
+         "Canvas/Name contrast 1.29:1 against Canvas/Background"},
+        {"over the play symbol",
+         [&] {
+             GameObject* b = Put("Resume", {300, 300}, {360, 120});
+             b->AddComponent<Image>()->SetSprite("button_play");
+             Label("Label", "Resume", {300, 300}, {360, 120}, b);
+         },
+         "Canvas/Resume/Label runs over the symbol of Canvas/Resume"},
+        {"on another text",
+         [&] {
+             Label("Rented", "Rented for", {300, 320}, {300, 50});
+             Label("Countdown", "05:59:59", {300, 300}, {300, 60})->SetFontSize(34);
+         },
+         "Canvas/Rented overlaps or touches the text Canvas/Countdown"},
+        {"under an icon",
+         [&] {
+             Label("Money", "2,147,483,647", {300, 300}, {300, 60});
+             Put("Icon", {200, 300}, {60, 60})->AddComponent<Image>()->SetSprite("icon_map");
+         },
+         "Canvas/Money is covered by Canvas/Icon"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<GameObject*> before;
+        for (auto& child : root->children()) before.push_back(child.get());
+        c.build();
+        auto found = Found();
+        bool named = false;
+        for (auto& f : found) named = named || f.rfind(c.expected, 0) == 0;
+        EXPECT_TRUE(named) << ::testing::PrintToString(found);
+        for (auto& child : root->children())
+            if (std::find(before.begin(), before.end(), child.get()) == before.end()) cd::Destroy(child.get());
+        engine->Step();
+    }
+}
+
+TEST_F(ReadabilityCheckScreens, ATextUnderAPopUpIsLeftAloneAndOneOverTheCityNeedsAPlate) {
+    Label("Behind", "Harbour Sprint", {300, 300}, {400, 60})->SetColor(colors::white);
+    Put("Dim", {640, 360}, {1280, 720})->AddComponent<Image>()->SetColor({0, 0, 0, 0.6f});
+    EXPECT_TRUE(Found().empty()) << "behind the dim: not on show";
+    root->Find("Background")->SetActive(false);
+    root->Find("Dim")->SetActive(false);
+    root->Find("Behind")->SetActive(false);
+    Label("Timer", "00:44.47", {900, 600}, {300, 80});
+    auto found = Found();
+    ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(found);
+    EXPECT_EQ(found[0], "Canvas/Timer has nothing of the interface behind it (the city shows through)");
 }
 
 struct Shape {
