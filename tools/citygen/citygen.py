@@ -803,6 +803,10 @@ def track_ui_template():
     ]}
 
 
+# A banner over the city stands on its own plate, shown and hidden with it.
+BANNER_PLATE = {"type": "Image", "color": [0, 0, 0, 0.6], "raycastTarget": False}
+
+
 def banner_animator(seconds):
     return {"type": "Animator", "clips": [{"trigger": "play", "length": seconds}], "hiddenWhenIdle": True}
 
@@ -820,10 +824,12 @@ def vehicle_canvas_template():
             "successText": v("Notification/Success"), "successAnimator": v("Notification/Success"),
             "failText": v("Notification/Fail"), "failAnimator": v("Notification/Fail")}], children=[
             # Each banner pops up for its clip's length and goes again.
-            node("Success", (960, 860), (800, 90), [{"type": "Text", "fontSize": 36}, banner_animator(2.0)],
+            node("Success", (960, 860), (800, 90), [BANNER_PLATE, {"type": "Text", "fontSize": 36, "color": WHITE},
+                                                     banner_animator(2.0)],
                  [node("Icon", (-440, 0), (70, 70), [{"type": "Image"}])]),
             node("Fail", (960, 740), (900, 120), [
-                {"type": "Text", "fontSize": 28, "bestFit": True, "minSize": 14, "maxSize": 28},
+                BANNER_PLATE,
+                {"type": "Text", "fontSize": 28, "bestFit": True, "minSize": 14, "maxSize": 28, "color": WHITE},
                 banner_animator(2.5)])]),
         # The marker of the current goal; the widget places its icon every frame. Not tappable.
         node("Waypoint", components=[{"type": "WaypointWidget", "icon": v("Waypoint/Icon"),

@@ -23,7 +23,10 @@
 #include "app/window/readability_check.h"
 #include "configs/track_data.h"
 #include "game/car_spawner.h"
+#include "game/collectable_money_object.h"
 #include "game/game_data.h"
+#include "game/notification_cams.h"
+#include "game/speed_cam.h"
 #include "online/online_lobby.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -438,6 +441,13 @@ protected:
         ASSERT_TRUE(Until([&] { return game && game->IsShown(); }, 3600));
         Frames(200);
         Look("GameUI, running");
+        // The banners over the city: a pick-up's, and a speed camera passed too slowly.
+        auto& banner = Game::NotificationCams::Instance;
+        ASSERT_TRUE(banner);
+        banner->OnCollected(SceneManager::FindObjectOfType<Game::CollectableMoneyObject>());
+        Look("GameUI, a pick-up's banner");
+        banner->OnTooSlow(SceneManager::FindObjectOfType<Game::SpeedCam>());
+        Look("GameUI, a speed camera's banner");
         game->Pause();
         Look("GameUI, the pause");
         game->Exit(game->exitButtons.at(1).get());
