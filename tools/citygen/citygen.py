@@ -650,12 +650,44 @@ def node(name, position=None, size=None, components=(), children=(), active=True
     return o
 
 
+# Corners of the screen a display item keeps to on any window shape (the reference screen's items
+# are otherwise centred with it): a point of the screen, (0, 1) its top-left corner.
+TOP_LEFT, TOP, TOP_RIGHT, BOTTOM_RIGHT = (0, 1), (0.5, 1), (1, 1), (1, 0)
+
+
+def anchored(o, corner):
+    """The node kept at its place relative to a corner of the screen instead of its centre."""
+    x, y = o.pop("position")[:2]
+    rt = o["components"][0]
+    rt["anchorMin"] = rt["anchorMax"] = list(corner)
+    rt["anchoredPosition"] = [r(x - corner[0] * 1920), r(y - corner[1] * 1080)]
+    return o
+
+
 def text(name, position, size, font, **fields):
     return node(name, position, size, [dict({"type": "Text", "fontSize": font}, **fields)])
 
 
 def label(key, font=28):
-    return {"name": "Label", "components": [{"type": "Text", "fontSize": font}, {"type": "LocalizeText", "key": key}]}
+    # Best fit, so a long translation shrinks to its button rather than running out of it.
+    return {"name": "Label", "components": [{"type": "Text", "fontSize": font, "bestFit": True, "minSize": 14, "maxSize": font},
+                                            {"type": "LocalizeText", "key": key}]}
+
+
+# The driving display stands over the city: light text on a see-through dark plate reads on any street.
+WHITE = [1, 1, 1, 1]
+
+
+def plate(name, position, size):
+    return node(name, position, size, [{"type": "Image", "color": [0, 0, 0, 0.6], "raycastTarget": False}])
+
+
+def video_button(name, position, size, call, key):
+    # The video symbol sits in the middle; what the video gives stands beside it.
+    return node(name, position, size, [{"type": "Image", "sprite": "button_video"},
+                                       {"type": "Button", "onClick": [{"target": "TrackUI", "call": "TrackUI." + call}]}],
+                [node("Label", (size[0] * 0.31, 0), (size[0] * 0.36, size[1] * 0.7),
+                      label(key, 36)["components"])])
 
 
 def button(name, position, size, sprite, call=None, key=None):
@@ -706,11 +738,13 @@ def track_ui_template():
         [node("Label", (0, -80), (220, 50), label(key)["components"])])
     return {"name": "TrackUI", "components": [{"type": "Canvas", "sortingOrder": 5}, ui], "children": [
         node("Stats", active=False, children=[
-            text("Cash", (200, 1020), (320, 70), 36),
-            text("Checkpoints", (960, 1020), (300, 70), 40),
-            text("Timer", (960, 950), (360, 80), 48),
-            text("Split", (960, 885), (300, 60), 40) | {"active": False},
-            button("PauseButton", (1840, 1000), (120, 120), "button_pause", "Pause")]),
+            anchored(plate("CashPlate", (180, 1020), (340, 80)), TOP_LEFT),
+            anchored(text("Cash", (180, 1020), (320, 70), 36, bestFit=True, minSize=18, maxSize=36, color=WHITE), TOP_LEFT),
+            anchored(plate("RacePlate", (960, 955), (400, 210)), TOP),
+            anchored(text("Checkpoints", (960, 1020), (300, 70), 40, color=WHITE), TOP),
+            anchored(text("Timer", (960, 950), (360, 80), 48, color=WHITE), TOP),
+            anchored(text("Split", (960, 885), (300, 60), 40, color=WHITE), TOP) | {"active": False},
+            anchored(button("PauseButton", (1840, 1000), (120, 120), "button_pause", "Pause"), TOP_RIGHT)]),
         panel("StartTrackPanel", [
             text("TrackName", (960, 770), (800, 90), 48),
             text("RequiredTime", (960, 670), (800, 60), 32),
@@ -719,10 +753,14 @@ def track_ui_template():
             text("Reward", (1010, 500), (240, 60), 36),
             button("Run", (960, 340), (360, 120), "button_green", "RunTrack", "Track_Start")]),
         panel("FailTrackPopup", [
-            text("TrackName", (960, 770), (800, 90), 48),
-            text("RequiredTime", (960, 670), (800, 60), 32),
-            node("RewardIcon", (860, 580), (60, 60), [{"type": "Image", "sprite": "icon_money"}]),
-            text("Reward", (1010, 580), (240, 60), 36),
+            # What happened, first: the time ran out.
+            node("Heading", (960, 800), (800, 90), [{"type": "Text", "fontSize": 52, "bestFit": True, "minSize": 24,
+                                                     "maxSize": 52, "color": [0.70, 0.10, 0.10, 1]},
+                                                    {"type": "LocalizeText", "key": "Track_TimeUp", "toUpper": True}]),
+            text("TrackName", (960, 715), (800, 70), 40),
+            text("RequiredTime", (960, 645), (800, 60), 32),
+            node("RewardIcon", (860, 565), (60, 60), [{"type": "Image", "sprite": "icon_money"}]),
+            text("Reward", (1010, 565), (240, 60), 36),
             button("Retry", (800, 340), (280, 110), "button_green", "Retry", "Track_Retry"),
             button("Menu", (1120, 340), (280, 110), "button_grey", "OnMenuClicked", "Track_Menu")]),
         panel("FinishTrackPopup", [
@@ -735,16 +773,16 @@ def track_ui_template():
             text("Reward", (1010, 560), (240, 60), 40),
             text("RewardX2", (1010, 560), (240, 60), 40) | {"active": False},
             text("GhostDifference", (960, 507), (800, 40), 28) | {"active": False},
-            button("DoubleRewardButton", (960, 430), (360, 110), "button_video", "DoubleReward"),
+            video_button("DoubleRewardButton", (960, 430), (360, 110), "DoubleReward", "Track_DoubleReward_Button"),
             button("Menu", (660, 290), (260, 110), "button_grey", "OnMenuClicked", "Track_Menu"),
             button("Retry", (960, 290), (260, 110), "button_grey", "Retry", "Track_Retry"),
             button("Continue", (1260, 290), (260, 110), "button_green", "Continue", "Track_Continue")]),
         panel("AddTimePopup", [
             text("AddTimeText", (960, 640), (800, 160), 40),
-            button("AddTime", (960, 400), (360, 120), "button_video", "AddTimeButton")], size=(900, 500)),
+            video_button("AddTime", (960, 400), (360, 120), "AddTimeButton", "Track_AddTime_Button")], size=(900, 500)),
         node("PausePanel", active=False, children=[
             node("Dim", components=[{"type": "Image", "color": [0, 0, 0, 0.6]}]),
-            node("Title", (960, 940), (600, 100), [{"type": "Text", "fontSize": 56},
+            node("Title", (960, 940), (600, 100), [{"type": "Text", "fontSize": 56, "color": WHITE},
                                                    {"type": "LocalizeText", "key": "Pause", "toUpper": True}]),
             node("ExitIcons", active=False, children=[
                 node("Icon", (960, 840), (80, 80), [{"type": "Image", "sprite": "icon_exit", "raycastTarget": False}])]),
@@ -758,11 +796,15 @@ def track_ui_template():
                 node("ExitImage", (960, 370), (120, 120), [{"type": "Image", "raycastTarget": False}]),
                 button("Confirm", (800, 230), (280, 110), "button_green", "OnMenuClicked", "ExitYes"),
                 button("Back", (1120, 230), (280, 110), "button_grey", "Back", "ExitNo")]),
-            button("Resume", (1840, 1000), (120, 120), "button_play", "UnPause")]),
+            anchored(button("Resume", (1840, 1000), (120, 120), "button_play", "UnPause"), TOP_RIGHT)]),
         # The best run's ghost beside the race: its split under the timer, its difference on the finish panel.
         node("Ghost", components=[{"type": "GhostRace", "split": at("Stats/Split"),
                                    "finishDifference": at("FinishTrackPopup/GhostDifference")}]),
     ]}
+
+
+# A banner over the city stands on its own plate, shown and hidden with it.
+BANNER_PLATE = {"type": "Image", "color": [0, 0, 0, 0.6], "raycastTarget": False}
 
 
 def banner_animator(seconds):
@@ -772,26 +814,29 @@ def banner_animator(seconds):
 def vehicle_canvas_template():
     v = lambda path: "VehicleCanvas/" + path
     return {"name": "VehicleCanvas", "components": [{"type": "Canvas"}], "children": [
-        text("Speed", (1720, 110), (300, 80), 40),
-        node("ResetButton", (1840, 820), (120, 120), [
+        anchored(text("Speed", (1720, 110), (300, 80), 40), BOTTOM_RIGHT),
+        anchored(node("ResetButton", (1840, 820), (120, 120), [
             {"type": "Image", "sprite": "button_reset"}, {"type": "Button"},
-            {"type": "ResetCar", "layerMask": ROAD_LAYER_MASK, "image": v("ResetButton")}]),
+            {"type": "ResetCar", "layerMask": ROAD_LAYER_MASK, "image": v("ResetButton")}]), TOP_RIGHT),
         node("Notification", components=[{
             "type": "NotificationCams", "icon": v("Notification/Success/Icon"),
             "camSprite": "icon_cam", "carSprite": "icon_car", "mapSprite": "icon_map", "moneySprite": "icon_money",
             "successText": v("Notification/Success"), "successAnimator": v("Notification/Success"),
             "failText": v("Notification/Fail"), "failAnimator": v("Notification/Fail")}], children=[
             # Each banner pops up for its clip's length and goes again.
-            node("Success", (960, 860), (800, 90), [{"type": "Text", "fontSize": 36}, banner_animator(2.0)],
+            node("Success", (960, 860), (800, 90), [BANNER_PLATE, {"type": "Text", "fontSize": 36, "color": WHITE},
+                                                     banner_animator(2.0)],
                  [node("Icon", (-440, 0), (70, 70), [{"type": "Image"}])]),
             node("Fail", (960, 740), (900, 120), [
-                {"type": "Text", "fontSize": 28, "bestFit": True, "minSize": 14, "maxSize": 28},
+                BANNER_PLATE,
+                {"type": "Text", "fontSize": 28, "bestFit": True, "minSize": 14, "maxSize": 28, "color": WHITE},
                 banner_animator(2.5)])]),
         # The marker of the current goal; the widget places its icon every frame. Not tappable.
         node("Waypoint", components=[{"type": "WaypointWidget", "icon": v("Waypoint/Icon"),
                                       "metersLabel": v("Waypoint/Icon/Meters")}], children=[
             node("Icon", (960, 540), (64, 64), [{"type": "Image", "sprite": "icon_waypoint", "raycastTarget": False}], [
-                node("Meters", (0, -50), (160, 40), [{"type": "Text", "fontSize": 24, "raycastTarget": False}])])]),
+                node("Meters", (0, -50), (160, 40), [{"type": "Image", "color": [0, 0, 0, 0.6], "raycastTarget": False},
+                                                     {"type": "Text", "fontSize": 24, "color": WHITE, "raycastTarget": False}])])]),
     ]}
 
 

@@ -20,6 +20,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/vehicle_registry.h"
 
@@ -183,8 +184,19 @@ void GameWindow::Handle(const SDL_Event& e) {
             }
             break;
         case SDL_KEYDOWN:
+            // While a field takes typing, the keys are the player's text, not the car's or the menu's.
+            if (InputField* field = InputField::Focused()) {
+                if (e.key.keysym.sym == SDLK_BACKSPACE) field->Backspace();
+                if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER ||
+                    e.key.keysym.sym == SDLK_ESCAPE)
+                    field->EndEdit();
+                break;
+            }
             held_.insert(e.key.keysym.scancode);
             if (!e.key.repeat) PressKey(e.key.keysym.sym);
+            break;
+        case SDL_TEXTINPUT:
+            if (InputField* field = InputField::Focused()) field->Type(e.text.text);
             break;
         case SDL_KEYUP:
             held_.erase(e.key.keysym.scancode);
@@ -227,6 +239,9 @@ bool GameWindow::BeforeFrame() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
     if (quit_) return false;
+    // The system's text input (and a phone's keyboard) is on only while a field takes typing.
+    bool typing = InputField::Focused() != nullptr;
+    if (typing != (SDL_IsTextInputActive() == SDL_TRUE)) typing ? SDL_StartTextInput() : SDL_StopTextInput();
     DriveFromKeys();
     return true;
 }

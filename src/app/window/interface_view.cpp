@@ -5,6 +5,7 @@
 
 #include "app/window/font_cache.h"
 #include "app/window/sprite_look.h"
+#include "app/window/text_placement.h"
 #include "platform/core/game_object.h"
 #include "platform/render/screen.h"
 #include "platform/ui/button.h"
@@ -105,6 +106,10 @@ void InterfaceView::DrawImage(const Image& image) {
         batch_.Rect(r.x + r.w - e, r.y + e, e, r.h - e * 2.0f, color);
         return;
     }
+    if (look.shape == Shape::Padlock) {
+        DrawPadlock(r, color, Tinted(look.mark, Color(1.0f, 1.0f, 1.0f, color.a)));
+        return;
+    }
     batch_.Rect(r.x, r.y, r.w, r.h, color);
     if (look.shape == Shape::Fill) return;
     // A frame a little darker than the face, two pixels wide.
@@ -116,7 +121,7 @@ void InterfaceView::DrawImage(const Image& image) {
     batch_.Rect(r.x + r.w - e, r.y, e, r.h, edge);
     Color mark = Tinted(look.mark, Color(1.0f, 1.0f, 1.0f, color.a));
     glm::vec2 c{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
-    float s = std::min(r.w, r.h) * 0.3f;
+    float s = std::min(r.w, r.h) * SpriteLook::kMarkScale;
     switch (look.shape) {
         case Shape::ArrowLeft:
             batch_.Triangle({c.x - s, c.y}, {c.x + s * 0.7f, c.y - s}, {c.x + s * 0.7f, c.y + s}, mark);
@@ -156,33 +161,37 @@ void InterfaceView::DrawImage(const Image& image) {
     }
 }
 
+void InterfaceView::DrawPadlock(const SDL_FRect& r, const Color& color, const Color& keyhole) {
+    // A square-ish body in the lower part and the shackle's arch above it, centred in the rectangle.
+    float side = std::min(r.w, r.h);
+    float x = r.x + (r.w - side) * 0.5f, y = r.y + (r.h - side) * 0.5f;
+    float bodyW = side * 0.76f, bodyH = side * 0.52f;
+    float bx = x + (side - bodyW) * 0.5f, by = y + side - bodyH;
+    float bar = side * 0.12f, archW = side * 0.52f, ax = x + (side - archW) * 0.5f, top = y + side * 0.06f;
+    batch_.Rect(ax, top, bar, by - top, color);
+    batch_.Rect(ax + archW - bar, top, bar, by - top, color);
+    batch_.Rect(ax, top, archW, bar, color);
+    batch_.Rect(bx, by, bodyW, bodyH, color);
+    glm::vec2 hole{x + side * 0.5f, by + bodyH * 0.42f};
+    batch_.Disc(hole, side * 0.07f, keyhole);
+    batch_.Rect(hole.x - side * 0.03f, hole.y, side * 0.06f, bodyH * 0.34f, keyhole);
+}
+
 void InterfaceView::DrawText(const Text& text) {
     if (text.text().empty() || text.color().a <= 0.0f) return;
     SDL_FRect r = WindowRect(*text.gameObject());
     if (Empty(r)) return;
-    int size = text.fontSizeUsed();
-    float scale = text.gameObject()->transform()->lossyScale().y;
-    int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale)));
-    std::vector<std::string> lines = text.Lines(size);
-    float skip = fonts_.LineHeight(px);
-    float block = skip * static_cast<float>(lines.size());
-    int anchor = static_cast<int>(text.alignment());
-    int row = anchor / 3, column = anchor % 3;  // upper, middle, lower; left, centre, right
-    float y = row == 0 ? r.y : row == 1 ? r.y + (r.h - block) * 0.5f : r.y + r.h - block;
+    TextPlacement placed = TextPlacement::Of(text, fonts_);
     batch_.Flush(renderer_);
     SDL_Color c = ToSdl(text.color());
-    for (const std::string& line : lines) {
+    for (const TextPlacement::Line& line : placed.lines) {
         int w = 0, h = 0;
-        if (SDL_Texture* t = fonts_.Line(line, px, w, h)) {
-            float x = column == 0   ? r.x
-                      : column == 1 ? r.x + (r.w - static_cast<float>(w)) * 0.5f
-                                    : r.x + r.w - static_cast<float>(w);
+        if (SDL_Texture* t = fonts_.Line(line.text, placed.px, w, h)) {
             SDL_SetTextureColorMod(t, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(t, c.a);
-            SDL_FRect to{std::round(x), std::round(y), static_cast<float>(w), static_cast<float>(h)};
+            SDL_FRect to{line.box.x, line.box.y, static_cast<float>(w), static_cast<float>(h)};
             SDL_RenderCopyF(renderer_, t, nullptr, &to);
         }
-        y += skip;
     }
 }
 

@@ -41,6 +41,7 @@ public:
 
 private:
     void DrawImage(const Image& image);
+    void DrawPadlock(const SDL_FRect& r, const Color& color, const Color& keyhole);
     void DrawText(const Text& text);
     void DrawSlider(const Slider& slider);
     void Clip(const std::optional<Rect>& clip);

@@ -25,6 +25,8 @@ constexpr Color kActive{0.99f, 0.78f, 0.25f, 1.0f};
 constexpr std::array kKnown = {
     Known{"button_green", Shape::Panel, kGreen},
     Known{"button_grey", Shape::Panel, kGrey},
+    Known{"button_blue", Shape::Panel, Color{0.55f, 0.75f, 1.0f, 1.0f}},
+    Known{"button_white", Shape::Panel, Color{0.93f, 0.94f, 0.96f, 1.0f}},
     Known{"button_pause", Shape::Pause, kGrey},
     Known{"button_play", Shape::Play, kGreen},
     Known{"button_video", Shape::Play, Color{0.70f, 0.55f, 0.95f, 1.0f}},
@@ -41,10 +43,18 @@ constexpr std::array kKnown = {
     Known{"icon_map", Shape::Circle, Color{0.96f, 0.86f, 0.25f, 1.0f}},
     Known{"icon_money", Shape::Circle, kGreen},
     Known{"icon_players", Shape::Circle, kBlue},
+    // Amber, so it reads on the light panels and the dark rows alike.
+    Known{"icon_lock", Shape::Padlock, Color{0.96f, 0.72f, 0.20f, 1.0f}},
     Known{"mode_career", Shape::Panel, Color{0.98f, 0.70f, 0.40f, 1.0f}},
     Known{"mode_map", Shape::Panel, Color{0.45f, 0.82f, 0.78f, 1.0f}},
     Known{"mode_multiplayer", Shape::Panel, Color{0.55f, 0.70f, 0.98f, 1.0f}},
     Known{"nav_background", Shape::Fill, Color{0.78f, 0.82f, 0.88f, 1.0f}},
+    // The destinations of the pause panels, light enough for their dark labels.
+    Known{"nav_map", Shape::Panel, Color{0.62f, 0.86f, 0.82f, 1.0f}},
+    Known{"nav_garage", Shape::Panel, Color{0.98f, 0.80f, 0.55f, 1.0f}},
+    Known{"nav_career", Shape::Panel, Color{0.99f, 0.78f, 0.60f, 1.0f}},
+    // Career rows are dark: their names read in the list's green, white and grey.
+    Known{"row_background", Shape::Panel, Color{0.17f, 0.19f, 0.24f, 1.0f}},
     Known{"panel_background", Shape::Panel, Color{0.95f, 0.96f, 0.97f, 1.0f}},
     Known{"loading_background", Shape::Fill, kLight},
     Known{"window_background", Shape::Fill, kLight},
@@ -54,6 +64,8 @@ constexpr std::array kKnown = {
     Known{"swatch", Shape::Panel, colors::white},
     Known{"swatch_border", Shape::Frame, kActive},
 };
+
+constexpr Color kKeyhole{0.16f, 0.14f, 0.10f, 1.0f};
 
 // Behind a car's picture: light enough for the dark paints, dark enough for the white one.
 constexpr Color kThumbnail{0.64f, 0.71f, 0.80f, 1.0f};
@@ -75,7 +87,7 @@ Color NameColor(std::string_view name) {
 SpriteLook SpriteLook::For(std::string_view sprite) {
     if (sprite.empty()) return {};
     for (const Known& k : kKnown)
-        if (k.name == sprite) return {k.shape, k.color, colors::white};
+        if (k.name == sprite) return {k.shape, k.color, k.shape == Shape::Padlock ? kKeyhole : colors::white};
     if (sprite.starts_with("thumb_car_")) return {Shape::Car, kThumbnail, colors::white};
     if (EndsWith(sprite, "background")) return {Shape::Fill, kLight, colors::white};
     if (EndsWith(sprite, "_normal")) return {Shape::Panel, kNormal, colors::white};

@@ -3,12 +3,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <string_view>
 
 #include "platform/core/app_static.h"
 #include "platform/core/component_registry.h"
+#include "platform/core/game_object.h"
 #include "platform/core/json_reader.h"
 #include "platform/ui/rect_transform.h"
 
@@ -76,6 +78,13 @@ std::vector<std::string> Wrap(std::string_view text, float width, int size, bool
     return lines;
 }
 
+// The rectangle the text is drawn in: its own, or as every object without one, its parent's.
+const RectTransform* RectOf(const GameObject* go) {
+    for (; go; go = go->parent())
+        if (auto* rt = go->GetComponent<RectTransform>()) return rt;
+    return nullptr;
+}
+
 }  // namespace
 
 float TextMetrics::LineWidth(std::string_view line, int size) const {
@@ -91,20 +100,39 @@ void Text::SetFontSize(int size) { fontSize_ = std::max(size, 1); }
 void Text::SetMinSize(int size) { minSize_ = std::max(size, 1); }
 void Text::SetMaxSize(int size) { maxSize_ = std::max(size, 1); }
 
+namespace {
+
+// Screen pixels per unit of the text's own: measures are taken at the size the text is drawn at,
+// since a font's glyphs do not scale exactly (hinting widens them at small sizes).
+glm::vec2 DrawScale(const GameObject& go) {
+    glm::vec3 s = go.transform()->lossyScale();
+    auto ok = [](float v) { return std::isfinite(v) && v > 0.0f ? v : 1.0f; };
+    return {ok(s.x), ok(s.y)};
+}
+
+}  // namespace
+
+int Text::PixelSize(int size) const {
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * DrawScale(*gameObject()).y)));
+}
+
 bool Text::FitsAt(int size) const {
-    auto* rt = GetComponent<RectTransform>();
+    auto* rt = RectOf(gameObject());
     if (!rt) return true;
     if (size < 1) return false;
     bool tooWide = false;
+    glm::vec2 scale = DrawScale(*gameObject());
+    int px = PixelSize(size);
     // A small tolerance keeps a text that fits exactly from failing on rounding.
-    auto lines = Wrap(text_, rt->width() + 1e-3f, size, tooWide);
-    return !tooWide && static_cast<float>(lines.size()) * metrics().LineHeight(size) <= rt->height() + 1e-3f;
+    auto lines = Wrap(text_, rt->width() * scale.x + 1e-3f, px, tooWide);
+    return !tooWide && static_cast<float>(lines.size()) * metrics().LineHeight(px) <= rt->height() * scale.y + 1e-3f;
 }
 
 std::vector<std::string> Text::Lines(int size) const {
-    auto* rt = GetComponent<RectTransform>();
+    auto* rt = RectOf(gameObject());
     bool tooWide = false;
-    return Wrap(text_, rt ? rt->width() + 1e-3f : std::numeric_limits<float>::infinity(), size, tooWide);
+    float width = rt ? rt->width() * DrawScale(*gameObject()).x + 1e-3f : std::numeric_limits<float>::infinity();
+    return Wrap(text_, width, PixelSize(size), tooWide);
 }
 
 int Text::fontSizeUsed() const {

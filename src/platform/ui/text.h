@@ -34,10 +34,11 @@ enum class TextAnchor {
     LowerRight,
 };
 
-// A line or block of text in one font size and colour, wrapped at spaces to its RectTransform's
-// width and broken at '\n', placed by its alignment (MiddleCenter unless set). With best fit on,
-// the text takes the largest size from minSize to maxSize at which it fits its RectTransform;
-// when even minSize does not fit it stays at minSize.
+// A line or block of text in one font size and colour, wrapped at spaces to its rectangle's width
+// and broken at '\n', placed by its alignment (MiddleCenter unless set). Its rectangle is its
+// RectTransform's, or without one that of the nearest parent with one (where it is drawn, as a
+// button's label fills its button). With best fit on, the text takes the largest size from minSize
+// to maxSize at which it fits its rectangle; when even minSize does not fit it stays at minSize.
 class Text : public Graphic {
 public:
     static constexpr float kGlyphWidthEm = 0.5f;
@@ -64,13 +65,15 @@ public:
     int maxSize() const { return maxSize_; }
     void SetMaxSize(int size);
 
-    // The size the text is drawn at: fontSize, or with best fit the size it fits at. Without a
-    // RectTransform there is nothing to fit into, and best fit uses maxSize.
+    // The size the text is drawn at: fontSize, or with best fit the size it fits at. With no
+    // RectTransform on it or above it there is nothing to fit into, and best fit uses maxSize.
     int fontSizeUsed() const;
-    // Whether the text fits its rectangle at the size, by the run's measures.
+    // The size in screen pixels the text is drawn at for a size in its own units (the canvas scales it).
+    int PixelSize(int size) const;
+    // Whether the text fits its rectangle at the size, by the run's measures taken at the pixel size.
     bool FitsAt(int size) const;
-    // The lines as drawn at the size: wrapped to the rectangle's width (not wrapped without a
-    // RectTransform). A word wider than the rectangle stands on a line of its own.
+    // The lines as drawn at the size: wrapped to the rectangle's width (not wrapped with no
+    // RectTransform on it or above it). A word wider than the rectangle stands on a line of its own.
     std::vector<std::string> Lines(int size) const;
 
     TextAnchor alignment() const { return alignment_; }

@@ -5,7 +5,8 @@
 
 namespace UI::Windows {
 
-// The garage's statistics of the car on display, as authored.
+// The garage's statistics of the car on display, as authored, their units ("km/h", "hp") in the
+// player's language.
 class CarStatsPanel : public cd::Component {
 public:
     // Scene-configured.

@@ -25,6 +25,7 @@
 #include "game/collectable_money_object.h"
 #include "game/collectable_object.h"
 #include "game/notification_cams.h"
+#include "online/online_lobby.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene_manager.h"
@@ -37,6 +38,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/mobile_controls.h"
 #include "platform/vehicle/vehicle_car.h"
@@ -660,18 +662,19 @@ TEST_F(WindowTest, AResizeKeepsTheLayoutMatchedToTheCanvasScaler) {
     ASSERT_NE(bar, nullptr);
     GameObject* shop = bar->shop->gameObject();
     Rect wide = EventSystem::ScreenRect(*shop);
-    // 4:3 at half the reference height: the whole reference fits at the width's ratio, centred.
+    // 4:3 at half the reference height: the whole reference fits at the width's ratio, and the
+    // bar's buttons keep their distance from the top-right corner in the canvas's units.
     SDL_SetWindowSize(window->window(), 960, 720);
     window->FollowWindowSize();
     Frame();
     ASSERT_EQ(Screen::width(), 960);
     ASSERT_EQ(Screen::height(), 720);
     Rect narrow = EventSystem::ScreenRect(*shop);
-    float s = 960.0f / 1920.0f, oy = (720.0f - 1080.0f * s) / 2;
+    float s = 960.0f / 1920.0f;
     float s0 = 1280.0f / 1920.0f;
     EXPECT_NEAR(narrow.width, wide.width / s0 * s, 0.01f);
-    EXPECT_NEAR(narrow.x, wide.x / s0 * s, 0.01f);
-    EXPECT_NEAR(narrow.y, wide.y / s0 * s + oy, 0.01f);
+    EXPECT_NEAR(960.0f - (narrow.x + narrow.width), (1280.0f - (wide.x + wide.width)) / s0 * s, 0.01f);
+    EXPECT_NEAR(720.0f - (narrow.y + narrow.height), (720.0f - (wide.y + wide.height)) / s0 * s, 0.01f);
     Surface shot;
     Shot(shot);
     ASSERT_EQ(shot.s->w, 960);
@@ -682,6 +685,46 @@ TEST_F(WindowTest, AResizeKeepsTheLayoutMatchedToTheCanvasScaler) {
     // And a click there still lands on it.
     Click(*shop);
     EXPECT_EQ(UI::Windows::Window::CurrentWindow()->WindowType(), UI::Windows::WindowType::Shop);
+}
+
+// The lobby's name box is a field: tapped, it takes what the keyboard types (SDL's text input),
+// Backspace takes a character back, Enter ends the typing, and connecting keeps the typed name.
+TEST_F(WindowTest, TheLobbysNameBoxTakesTypingOnceTapped) {
+    ToMenu();
+    UI::Windows::Window::ShowWindow(UI::Windows::WindowType::Multiplayer);
+    Frames(2);
+    auto& lobby = Game::OnlineLobby::Instance;
+    ASSERT_TRUE(lobby);
+    Text* name = lobby->playerName.get();
+    ASSERT_FALSE(name->text().empty());
+    auto type = [](const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, text, sizeof(e.text.text));
+        SDL_PushEvent(&e);
+    };
+    type("x");
+    Frame();
+    EXPECT_EQ(name->text().find('x'), std::string::npos) << "not tapped yet";
+    Click(*name->gameObject());
+    ASSERT_EQ(InputField::Focused(), name->GetComponent<InputField>());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    for (size_t i = 0; i < 40; ++i) {
+        Key(SDL_SCANCODE_BACKSPACE, true);
+        Key(SDL_SCANCODE_BACKSPACE, false);
+    }
+    Frame();
+    EXPECT_EQ(name->text(), "");
+    type("\xD0\x92\xD0\xB0\xD1\x81\xD1\x8F W");
+    Frame();
+    EXPECT_EQ(name->text(), "\xD0\x92\xD0\xB0\xD1\x81\xD1\x8F W");
+    Key(SDL_SCANCODE_RETURN, true);
+    Key(SDL_SCANCODE_RETURN, false);
+    Frame();
+    EXPECT_EQ(InputField::Focused(), nullptr);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    Click(*lobby->connectButton->gameObject());
+    EXPECT_EQ(Preferences::GetString("PlayerName"), "\xD0\x92\xD0\xB0\xD1\x81\xD1\x8F W");
 }
 
 // The window closed by the player ends the run cleanly, the profile stored.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -61,6 +63,48 @@ TEST(TextTest, WithoutBestFitOrWithoutARectangleTheSizeIsFixed) {
     EXPECT_EQ(text->fontSizeUsed(), 36) << "nothing to fit into";
     go->AddComponent<RectTransform>()->SetSize({20, 20});
     EXPECT_EQ(text->fontSizeUsed(), text->minSize());
+}
+
+// A button's label has no rectangle of its own: it is drawn in its button's, so it wraps and fits
+// there too (it used to stay on one line at full size, running out of the button).
+TEST(TextTest, ALabelWithoutARectangleWrapsAndFitsInItsParents) {
+    Engine engine;
+    GameObject* button = GameObject::Create("Button");
+    button->AddComponent<RectTransform>()->SetSize({90, 60});
+    GameObject* go = GameObject::Create("Label", button);
+    auto* text = go->AddComponent<Text>();
+    text->SetText("Next track");
+    text->SetFontSize(20);
+    EXPECT_EQ(text->Lines(20), (std::vector<std::string>{"Next", "track"}));
+    EXPECT_FALSE(text->FitsAt(40));
+    text->SetBestFit(true);
+    text->SetMaxSize(40);
+    // On one line it fits up to 18; on two ("Next", "track") up to 25, where they stand 60 high.
+    EXPECT_EQ(text->fontSizeUsed(), 25);
+}
+
+// A font's glyphs do not scale exactly: hinted, small sizes come out wider than their share. So a
+// text on a scaled-down canvas is measured at the size it is drawn at.
+TEST(TextTest, FitIsMeasuredAtTheDrawnPixelSize) {
+    struct Hinted : TextMetrics {
+        float LineWidth(std::string_view line, int size) const override {
+            return static_cast<float>(line.size()) * (static_cast<float>(size) * 0.5f + 2.0f);
+        }
+    } hinted;
+    Engine engine;
+    Text::SetMetrics(&hinted);
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->transform()->SetLocalScale({0.5f, 0.5f, 1.0f});
+    GameObject* go = GameObject::Create("Label", canvas);
+    go->AddComponent<RectTransform>()->SetSize({64, 100});
+    auto* text = go->AddComponent<Text>();
+    text->SetText("ABCDE");
+    EXPECT_EQ(text->PixelSize(20), 10);
+    // At 20 units it would take 60 of its 64; drawn at 10 pixels it takes 35 of the 32 it has.
+    EXPECT_FALSE(text->FitsAt(20));
+    EXPECT_FALSE(text->FitsAt(18));  // 9 pixels: 32.5
+    EXPECT_TRUE(text->FitsAt(16));   // 8 pixels: 30
+    Text::SetMetrics(nullptr);
 }
 
 }  // namespace

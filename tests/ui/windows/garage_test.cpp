@@ -85,6 +85,21 @@ TEST_F(GarageTest, TheArrowsWrapBothWays) {
     }
 }
 
+// The statistics stand as authored, their units in the player's language.
+TEST_F(GarageTest, TheStatisticsUnitsReadInThePlayersLanguage) {
+    const std::string stats = "MenuCanvas/Windows/Garage/Select/Stats/";
+    UI::Windows::Garage& garage = Garage();
+    garage.ShowCar(1);
+    EXPECT_EQ(Speed(), "165 km/h");
+    EXPECT_EQ(TextAt(stats + "Power"), "120 hp");
+    EXPECT_EQ(TextAt(stats + "Control"), "7/10") << "no unit";
+    Localization::Localizator::SetLanguage(SystemLanguage::Russian);
+    garage.ShowCar(1);
+    EXPECT_EQ(Speed(), "165 \xD0\xBA\xD0\xBC/\xD1\x87");
+    EXPECT_EQ(TextAt(stats + "Power"), "120 \xD0\xBB. \xD1\x81.");
+    EXPECT_EQ(TextAt(stats + "Control"), "7/10");
+}
+
 TEST_F(GarageTest, TheGarageOpensOnTheProfilesCarWithinTheCars) {
     for (auto [stored, shown] : {std::pair{3, 3}, std::pair{12, 7}, std::pair{-3, 0}}) {
         Profile().SetCurrentCarId(stored);
