@@ -5,8 +5,10 @@
 //
 // The preferences store is a real file (under $CITYDRIVE_BENCH_DIR or the current folder), so every
 // pick-up saves the profile as the game does. The frame time is wall time: a save that waits for
-// the disk counts. "pickup_frame_us" is the mean of the frames that collected something, and
-// "other_frame_us" that of the rest.
+// the disk counts. BM_CityFrame is the frame as it comes while the player drives a loop: most
+// frames collect nothing ("collected" says how many did; "pickup_frame_us" is the mean of those,
+// "other_frame_us" that of the rest). BM_CityPickUpFrame is the frame that collects, in every
+// timed frame: the player's car is put onto a pick-up that is still there before each one.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -89,6 +91,8 @@ std::vector<GameObject*> Loop(glm::vec3 centre, float half, int points, const st
 struct City {
     int collectables;
     float side;  // m
+    std::vector<GameObject*> pickUps;
+    GameObject* player = nullptr;
 };
 
 // Builds the city into the running engine's active scene.
@@ -104,6 +108,7 @@ City Build(int scale) {
 
     const int perRow = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(collectables))));
     const float side = static_cast<float>(perRow) * kSpacing;
+    std::vector<GameObject*> pickUps;
     for (int i = 0; i < collectables; ++i) {
         glm::vec3 at(static_cast<float>(i % perRow) * kSpacing, 0, static_cast<float>(i / perRow) * kSpacing);
         GameObject* go = Trigger("Pick-up", at, {3, 3, 3});
@@ -119,6 +124,7 @@ City Build(int scale) {
                 break;
         }
         go->SetActive(true);
+        pickUps.push_back(go);
     }
     for (int i = 0; i < cameras; ++i) {
         float t = static_cast<float>(i) / static_cast<float>(cameras);
@@ -171,7 +177,7 @@ City Build(int scale) {
     player->SetActive(true);
     pilot->SetWaypoints(route, 1);
     VehicleRegistry::RegisterPlayerVehicle(player->GetComponent<VehicleCar>());
-    return {collectables, side};
+    return {collectables, side, std::move(pickUps), player};
 }
 
 void BM_CityFrame(benchmark::State& state) {
@@ -218,6 +224,53 @@ BENCHMARK(BM_CityFrame)
     ->Arg(4)
     ->Arg(8)
     ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oAuto);
+
+void BM_CityPickUpFrame(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    bench::BenchDir dir{"city-bench"};
+    EngineOptions options;
+    options.frameStep = 0.02;  // one physics step a frame, so every timed frame runs the triggers
+    Engine engine(options);
+    Preferences::Use(std::make_shared<PreferencesStore>(dir.path() / "prefs.json"));
+    const int scale = static_cast<int>(state.range(0));
+    City city = Build(scale);
+    engine.RunFrames(120);
+    int collected = 0;
+    Game::CollectableObject::OnCollected.SubscribeUnowned([&](Game::CollectableObject*) { ++collected; });
+    size_t next = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        // The next pick-up still standing, far from the loop the car drives (every other row).
+        while (next < city.pickUps.size() && !Ref<GameObject>(city.pickUps[next])->activeSelf()) ++next;
+        if (next == city.pickUps.size()) {
+            state.SkipWithError("out of pick-ups");
+            break;
+        }
+        city.player->transform()->SetPosition(city.pickUps[next++]->transform()->position() + glm::vec3(0, 0.2f, 0));
+        int before = collected;
+        auto t0 = Clock::now();
+        engine.Step();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        if (collected == before) {
+            state.SkipWithError("a timed frame collected nothing");
+            break;
+        }
+    }
+    if (!Preferences::WaitForWrites()) state.SkipWithError("a save failed");
+    state.counters["collected"] = collected;
+    state.counters["frames"] = static_cast<double>(state.iterations());
+    state.SetComplexityN(scale);
+    Preferences::Use(nullptr);
+}
+BENCHMARK(BM_CityPickUpFrame)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Iterations(200)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oAuto);
 

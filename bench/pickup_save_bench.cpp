@@ -1,10 +1,18 @@
-// The frame in which the player's car drives into a money pick-up, with a large stored profile (20
+// The frames in which the player's car drives into money pick-ups, with a large stored profile (20
 // cities x 2,000 collectables of each kind, about 900 KB) in a file-backed store: the trigger, the
-// collection, the profile saves and the preferences flush, all as the game runs them. Reported: the
-// main thread's time for the pick-up frame (wall clock p50 and p99, frames over 1/60 s, and the
-// thread's processor time, which other load on the machine does not inflate) and how long after
-// the frame began the change was on disk. The store folder is CITYDRIVE_BENCH_DIR or the current
-// folder (/tmp may be memory, where a disk sync costs nothing).
+// collection, the profile saves and the preferences flush, all as the game runs them.
+//
+// Each repetition is one ride from a fresh start (engine, store, profile loaded): its pick-ups are
+// timed as they come, the first ones included, and nothing waits for the writer thread between
+// them, so a write still running when the next pick-up comes is part of what is measured. With
+// `paced`, the frames between two pick-ups keep a phone's 60 frames a second (the main thread
+// sleeps out each frame, as a real frame waits for the display); without it they run back to
+// back, the harder case for the writer. Reported over every pick-up of every ride: the frame's
+// wall clock and the main thread's processor time (p50, p99), the first pick-up of a ride apart,
+// and frames over 1/60 s. Run it pinned to one core (taskset -c N) to see what a phone with few
+// cores sees: there the writer thread competes with the main thread for the core.
+// The store folder is CITYDRIVE_BENCH_DIR or the current folder (/tmp may be memory, where a disk
+// sync costs nothing).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -12,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
@@ -36,8 +45,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kCities = 20;
 constexpr int kPerKind = 2000;
 constexpr int kCars = 50;
-constexpr int kPickUps = 300;    // one per timed frame
-constexpr int kIdleFrames = 30;  // half a second of driving between two pick-ups
+constexpr int kPickUps = 12;     // a ride's pick-ups, one per timed frame
+constexpr int kRides = 10;       // the repetitions
+constexpr int kIdleFrames = 20;  // a third of a second of driving between two pick-ups
 constexpr float kSpacing = 20.0f;
 
 // Every city with its four flag lists full, about a third of them collected; the current city's
@@ -94,69 +104,104 @@ double Percentile(std::vector<double> v, double q) {
     return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
 }
 
-void BM_PickUpFrame(benchmark::State& state) {
-    Log::SetConsoleEnabled(false);
-    bench::BenchDir dir{"pickup-bench"};
+struct Samples {
+    std::vector<double> wallMs, cpuMs, firstCpuMs, firstWallMs;
+};
+
+// One ride: a fresh engine and store, the profile filled and saved, then kPickUps pick-ups as they
+// come. Appends each pick-up frame's times to `out`; false when a frame did not collect exactly one.
+bool Ride(const bench::BenchDir& dir, bool fileBacked, bool paced, Samples& out, double& profileBytes) {
     EngineOptions options;
     options.frameStep = 0.02;  // one physics step a frame: every timed frame runs the trigger
-    {
-        Engine engine(options);
-        // Argument 0: the same frame with the store in memory, the floor the save path adds to.
-        if (state.range(0)) Preferences::Use(std::make_shared<PreferencesStore>(dir.path() / "prefs.json"));
-        FillProfile();
-        Game::GameData::Save();
-        const auto profileBytes = static_cast<double>(Preferences::GetString(Game::GameData::key).size());
+    Engine engine(options);
+    std::filesystem::remove(dir.path() / "prefs.json");
+    if (fileBacked) Preferences::Use(std::make_shared<PreferencesStore>(dir.path() / "prefs.json"));
+    FillProfile();
+    Game::GameData::Save();
+    Preferences::WaitForWrites();  // the loading of a ride, before the first frame of driving
+    profileBytes = static_cast<double>(Preferences::GetString(Game::GameData::key).size());
 
-        for (int i = 0; i < kPickUps; ++i) MoneyPickUp(i);
-        GameObject* car = PlayerCar();
-        auto* rb = car->GetComponent<Rigidbody>();
-        int collected = 0;
-        Game::CollectableObject::OnCollected.Subscribe(car, [&](Game::CollectableObject*) { ++collected; });
-        engine.RunFrames(kIdleFrames);
-
-        std::vector<double> frameMs, cpuMs, diskMs;
-        int next = 0;
-        for (auto _ : state) {
-            if (next == kPickUps) {
-                state.SkipWithError("out of pick-ups");
-                break;
-            }
-            rb->MovePosition({static_cast<float>(next++) * kSpacing, 1, 0});
-            const int before = collected;
-            const double cpuStart = ThreadCpuMs();
-            auto start = Clock::now();
+    for (int i = 0; i < kPickUps; ++i) MoneyPickUp(i);
+    GameObject* car = PlayerCar();
+    auto* rb = car->GetComponent<Rigidbody>();
+    int collected = 0;
+    Game::CollectableObject::OnCollected.Subscribe(car, [&](Game::CollectableObject*) { ++collected; });
+    const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+    auto next = Clock::now();
+    auto idle = [&](int frames) {
+        for (int f = 0; f < frames; ++f) {
             engine.Step();
-            auto stepped = Clock::now();
-            const double cpu = ThreadCpuMs() - cpuStart;
-            Preferences::WaitForWrites();  // the writes the frame asked for are on disk when this returns
-            auto onDisk = Clock::now();
-            state.SetIterationTime(std::chrono::duration<double>(stepped - start).count());
-            if (collected != before + 1) {
-                state.SkipWithError("the frame did not collect exactly one pick-up");
-                break;
+            if (paced) {
+                next += frame;
+                std::this_thread::sleep_until(next);
             }
-            frameMs.push_back(std::chrono::duration<double, std::milli>(stepped - start).count());
-            cpuMs.push_back(cpu);
-            diskMs.push_back(std::chrono::duration<double, std::milli>(onDisk - start).count());
-            engine.RunFrames(kIdleFrames);
         }
-        if (!frameMs.empty()) {
-            state.counters["p50_ms"] = Percentile(frameMs, 0.50);
-            state.counters["p99_ms"] = Percentile(frameMs, 0.99);
-            state.counters["cpu_p50_ms"] = Percentile(cpuMs, 0.50);
-            state.counters["cpu_p99_ms"] = Percentile(cpuMs, 0.99);
-            state.counters["over_16.7ms"] = static_cast<double>(
-                std::count_if(frameMs.begin(), frameMs.end(), [](double ms) { return ms > 1000.0 / 60.0; }));
-            state.counters["on_disk_p99_ms"] = Percentile(diskMs, 0.99);
+    };
+    idle(kIdleFrames);
+    for (int i = 0; i < kPickUps; ++i) {
+        rb->MovePosition({static_cast<float>(i) * kSpacing, 1, 0});
+        const int before = collected;
+        const double cpuStart = ThreadCpuMs();
+        auto start = Clock::now();
+        engine.Step();
+        const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const double cpu = ThreadCpuMs() - cpuStart;
+        if (collected != before + 1) return false;
+        out.wallMs.push_back(wall);
+        out.cpuMs.push_back(cpu);
+        if (i == 0) {
+            out.firstWallMs.push_back(wall);
+            out.firstCpuMs.push_back(cpu);
         }
-        state.counters["profile_KB"] = profileBytes / 1024.0;
+        if (paced) next = start + frame;
+        idle(kIdleFrames);
     }
+    Preferences::WaitForWrites();
+    return true;
 }
-BENCHMARK(BM_PickUpFrame)
-    ->ArgName("file")
-    ->Arg(1)
-    ->Arg(0)
-    ->Iterations(kPickUps)
+
+double Mean(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
+
+void BM_PickUpRide(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    bench::BenchDir dir{"pickup-bench"};
+    // Argument "file" 0: the same frames with the store in memory, the floor the save path adds to.
+    const bool fileBacked = state.range(0) != 0;
+    const bool paced = state.range(1) != 0;
+    Samples all;
+    double profileBytes = 0;
+    for (auto _ : state) {
+        const size_t before = all.wallMs.size();
+        if (!Ride(dir, fileBacked, paced, all, profileBytes)) {
+            state.SkipWithError("a pick-up frame did not collect exactly one pick-up");
+            break;
+        }
+        double rideMs = 0;
+        for (size_t i = before; i < all.wallMs.size(); ++i) rideMs += all.wallMs[i];
+        state.SetIterationTime(rideMs / 1e3 / kPickUps);  // the mean pick-up frame of this ride
+    }
+    if (all.wallMs.empty()) return;
+    state.counters["p50_ms"] = Percentile(all.wallMs, 0.50);
+    state.counters["p99_ms"] = Percentile(all.wallMs, 0.99);
+    state.counters["cpu_p50_ms"] = Percentile(all.cpuMs, 0.50);
+    state.counters["cpu_p99_ms"] = Percentile(all.cpuMs, 0.99);
+    state.counters["first_ms"] = Mean(all.firstWallMs);
+    state.counters["first_cpu_ms"] = Mean(all.firstCpuMs);
+    state.counters["over_16.7ms"] = static_cast<double>(
+        std::count_if(all.wallMs.begin(), all.wallMs.end(), [](double ms) { return ms > 1000.0 / 60.0; }));
+    state.counters["pickups"] = static_cast<double>(all.wallMs.size());
+    state.counters["profile_KB"] = profileBytes / 1024.0;
+}
+BENCHMARK(BM_PickUpRide)
+    ->ArgNames({"file", "paced"})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Iterations(kRides)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,7 @@
 
 #ifdef CITYDRIVE_HAVE_RAPIDJSON
 #include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 #endif
@@ -102,6 +104,19 @@ void BM_Ours_Serialize(benchmark::State& state) {
     Bytes(state);
 }
 BENCHMARK(BM_Ours_Serialize)->Unit(benchmark::kMicrosecond);
+
+// Into one buffer kept from run to run, as RapidJSON's best row keeps its StringBuffer.
+void BM_Ours_SerializeIntoReusedBuffer(benchmark::State& state) {
+    std::string s;
+    for (auto _ : state) {
+        s.clear();
+        cd::JsonWriter(s).WriteRecord(Profile());
+        benchmark::DoNotOptimize(s.data());
+    }
+    if (s != Text()) state.SkipWithError("not the stored layout");
+    Bytes(state);
+}
+BENCHMARK(BM_Ours_SerializeIntoReusedBuffer)->Unit(benchmark::kMicrosecond);
 
 void BM_Ours_ParseIntoRecords(benchmark::State& state) {
     for (auto _ : state) {
@@ -268,6 +283,22 @@ void BM_RapidJson_WriteFromRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_RapidJson_WriteFromRecords)->Unit(benchmark::kMicrosecond);
 
+// RapidJSON at its best for writing: one StringBuffer kept from run to run, its text used in place
+// (no copy into a std::string).
+void BM_RapidJson_WriteFromRecordsIntoReusedBuffer(benchmark::State& state) {
+    rapidjson::StringBuffer buffer;
+    for (auto _ : state) {
+        buffer.Clear();
+        RjWriter w(buffer);
+        RjWrite(w, Profile());
+        benchmark::DoNotOptimize(buffer.GetString());
+    }
+    if (std::string_view(buffer.GetString(), buffer.GetSize()) != Text())
+        state.SkipWithError("RapidJSON does not write the stored layout");
+    Bytes(state);
+}
+BENCHMARK(BM_RapidJson_WriteFromRecordsIntoReusedBuffer)->Unit(benchmark::kMicrosecond);
+
 void BM_RapidJson_ParseDom(benchmark::State& state) {
     for (auto _ : state) {
         rapidjson::Document d;
@@ -346,6 +377,167 @@ void BM_RapidJson_ParseIntoRecords(benchmark::State& state) {
     Bytes(state);
 }
 BENCHMARK(BM_RapidJson_ParseIntoRecords)->Unit(benchmark::kMicrosecond);
+
+// RapidJSON without a DOM: its SAX reader (Reader::Parse with a handler; Debian's RapidJSON 1.1 has
+// no pull interface) records the events in one flat array, strings pointing into one arena, and the
+// records are filled from them in one walk with the same lenient rules as the DOM row (a value of
+// the wrong type is skipped and the field keeps its default). Parse-then-walk, without a tree.
+class RjPull {
+public:
+    enum class Kind : uint8_t { Null, Bool, Number, String, Key, StartObject, EndObject, StartArray, EndArray };
+
+    explicit RjPull(const std::string& text) {
+        events_.reserve(text.size() / 4);
+        strings_.reserve(text.size() / 4);
+        rapidjson::Reader reader;
+        rapidjson::StringStream stream(text.c_str());
+        Handler handler{*this};
+        failed_ = !reader.Parse(stream, handler);
+    }
+
+    // The next event; false at the end.
+    bool Next() { return ++at_ < events_.size(); }
+    Kind kind() const { return events_[at_].kind; }
+    bool boolean() const { return events_[at_].value != 0; }
+    bool isInt() const { return events_[at_].isInt; }
+    int integer() const { return static_cast<int>(events_[at_].value); }
+    std::string_view text() const {
+        const Event& e = events_[at_];
+        return std::string_view(strings_.data() + e.value, e.length);
+    }
+    bool failed() const { return failed_; }
+
+    // Skips the value whose first event is the current one.
+    void Skip() {
+        int depth = 0;
+        do {
+            if (kind() == Kind::StartObject || kind() == Kind::StartArray) ++depth;
+            if (kind() == Kind::EndObject || kind() == Kind::EndArray) --depth;
+        } while (depth > 0 && Next());
+    }
+
+private:
+    struct Event {
+        Kind kind;
+        bool isInt;
+        uint32_t length;
+        int64_t value;  // a bool or an int, or where its text starts in strings_
+    };
+    struct Handler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> {
+        RjPull& p;
+        explicit Handler(RjPull& pull) : p(pull) {}
+        bool Add(Kind k, int64_t v = 0, bool isInt = false, uint32_t length = 0) {
+            p.events_.push_back({k, isInt, length, v});
+            return true;
+        }
+        bool Text(Kind k, const char* str, rapidjson::SizeType len) {
+            auto start = static_cast<int64_t>(p.strings_.size());
+            p.strings_.append(str, len);
+            return Add(k, start, false, len);
+        }
+        bool Null() { return Add(Kind::Null); }
+        bool Bool(bool v) { return Add(Kind::Bool, v); }
+        bool Int(int v) { return Add(Kind::Number, v, true); }
+        bool Uint(unsigned v) { return Add(Kind::Number, v, v <= static_cast<unsigned>(std::numeric_limits<int>::max())); }
+        bool Int64(int64_t) { return Add(Kind::Number); }
+        bool Uint64(uint64_t) { return Add(Kind::Number); }
+        bool Double(double) { return Add(Kind::Number); }
+        bool String(const char* str, rapidjson::SizeType len, bool) { return Text(Kind::String, str, len); }
+        bool Key(const char* str, rapidjson::SizeType len, bool) { return Text(Kind::Key, str, len); }
+        bool StartObject() { return Add(Kind::StartObject); }
+        bool EndObject(rapidjson::SizeType) { return Add(Kind::EndObject); }
+        bool StartArray() { return Add(Kind::StartArray); }
+        bool EndArray(rapidjson::SizeType) { return Add(Kind::EndArray); }
+    };
+    std::vector<Event> events_;
+    std::string strings_;
+    size_t at_ = static_cast<size_t>(-1);
+    bool failed_ = false;
+};
+
+// Reads the value whose first event is current into `out`; false (the value consumed, `out` as it
+// was) when it is not of the field's type.
+template <class T>
+bool RjPullRead(RjPull& p, T& out);
+
+struct RjPullFields {
+    RjPull& p;
+    std::string_view key;
+    bool matched = false;
+    template <class T>
+    void operator()(std::string_view name, T& v) {
+        if (matched || name != key) return;
+        matched = true;
+        RjPullRead(p, v);
+    }
+};
+
+template <class T>
+bool RjPullRead(RjPull& p, T& out) {
+    using Kind = RjPull::Kind;
+    if constexpr (std::is_same_v<T, bool>) {
+        if (p.kind() != Kind::Bool) return p.Skip(), false;
+        out = p.boolean();
+    } else if constexpr (std::is_integral_v<T>) {
+        if (p.kind() != Kind::Number || !p.isInt()) return p.Skip(), false;
+        out = p.integer();
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (p.kind() != Kind::String) return p.Skip(), false;
+        out.assign(p.text());
+    } else if constexpr (cd::IsVector<T>::value) {
+        if (p.kind() != Kind::StartArray) return p.Skip(), false;
+        T list;
+        bool ok = true;
+        while (p.Next() && p.kind() != Kind::EndArray) {
+            if (!ok) {
+                p.Skip();
+                continue;
+            }
+            typename T::value_type e{};
+            ok = RjPullRead(p, e);
+            if (ok) list.push_back(std::move(e));
+        }
+        if (ok) out = std::move(list);
+        return ok;
+    } else if constexpr (cd::IsOptional<T>::value) {
+        if (p.kind() == Kind::Null) {
+            out.reset();
+            return true;
+        }
+        typename T::value_type v{};
+        if (!RjPullRead(p, v)) return false;
+        out = std::move(v);
+    } else {
+        if (p.kind() != Kind::StartObject) return p.Skip(), false;
+        while (p.Next() && p.kind() == Kind::Key) {
+            std::string_view key = p.text();
+            if (!p.Next()) return false;
+            RjPullFields fields{p, key};
+            out.Reflect(fields);
+            if (!fields.matched) p.Skip();
+        }
+        cd::CallAfterDeserialize(out);
+    }
+    return true;
+}
+
+void BM_RapidJson_SaxIntoRecords(benchmark::State& state) {
+    {
+        Game::PlayerProfile p;
+        RjPull pull(Text());
+        if (pull.failed() || !pull.Next() || !RjPullRead(pull, p) || cd::ToJson(p) != Text())
+            state.SkipWithError("RapidJSON's SAX reader does not read the stored profile back");
+    }
+    for (auto _ : state) {
+        Game::PlayerProfile p;
+        RjPull pull(Text());
+        pull.Next();
+        RjPullRead(pull, p);
+        benchmark::DoNotOptimize(p);
+    }
+    Bytes(state);
+}
+BENCHMARK(BM_RapidJson_SaxIntoRecords)->Unit(benchmark::kMicrosecond);
 
 #endif
 

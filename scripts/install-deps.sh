@@ -8,7 +8,7 @@ packages=(
   libglm-dev libfmt-dev libcli11-dev
   libsndfile1-dev
   libwebsocketpp-dev libboost-dev libmsgpack-cxx-dev
-  zlib1g-dev
+  zlib1g-dev libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   curl zip
   dpkg-dev

@@ -16,6 +16,7 @@
 #include "platform/core/log.h"
 #include "platform/device/device.h"
 #include "platform/io/bundle_archive.h"
+#include "platform/io/bundle_stream_check.h"
 #include "platform/io/http_client.h"
 
 namespace AssetBundleLoading {
@@ -145,12 +146,16 @@ std::shared_ptr<FlagResult> AssetBundleCache::DownloadToCacheAsync(const std::st
         std::string url = AssetBundleLoader::GetUrl(name);
         fs::create_directories(fs::path(path).parent_path());
         // A bundle counts as cached once its file exists, so only one whose every entry reads
-        // whole is let in.
-        auto verify = [](const fs::path& body) {
-            cd::BundleArchive::Verify(body);
-            return std::string();
+        // whole is let in; checked as the bytes arrive, so a big bundle is not read twice.
+        struct Verify : cd::HttpClient::BodyCheck {
+            cd::BundleStreamCheck bundle;
+            void Feed(const std::byte* data, size_t size) noexcept override { bundle.Feed(data, size); }
+            std::string Finish(const fs::path& body) override {
+                bundle.Finish(body);
+                return {};
+            }
         };
-        auto request = cd::HttpClient::Shared().Download(url, path, verify);
+        auto request = cd::HttpClient::Shared().Download(url, path, std::make_unique<Verify>());
         operations.Set(name, request);
         request->OnCompleted([this, name, path, result](cd::AsyncOperation& op) {
             bool ok = false;

@@ -20,8 +20,9 @@ TEST(Version, NamesTheProjectVersionAndTheCommitItWasBuiltFrom) {
         ASSERT_TRUE(std::regex_match(r.output, m, std::regex(R"(citydrive \d+\.\d+\.\d+ \(commit ([0-9a-z-]+)\)\n)")))
             << flag << ": " << r.output;
         // In a checkout the commit is the tree's own (marked when the tree had changes).
-        if (head.exitCode == 0 && head.output.size() > 1)
+        if (head.exitCode == 0 && head.output.size() > 1) {
             EXPECT_EQ(m[1].str().substr(0, 12), head.output.substr(0, 12)) << r.output;
+        }
     }
 }
 

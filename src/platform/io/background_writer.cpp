@@ -1,5 +1,8 @@
 #include "platform/io/background_writer.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <exception>
 #include <system_error>
@@ -57,6 +60,14 @@ std::vector<BackgroundWriter::Failure> BackgroundWriter::TakeFailures() {
 }
 
 void BackgroundWriter::Loop() {
+#ifdef SCHED_BATCH
+    // A save is handed over at the end of the frame that made it. Woken at that moment, a writer of
+    // normal standing may take the core from the main thread for a whole time slice, which on a
+    // phone with few cores stretches that frame and the next ones. As a batch thread it never
+    // preempts on waking, yet keeps its fair share of the processor, so a write is never starved.
+    sched_param batch{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+#endif
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return !pending_.empty() || stop_; });

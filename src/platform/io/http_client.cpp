@@ -52,7 +52,7 @@ struct Transfer {
     CURL* easy = nullptr;
     FILE* file = nullptr;
     std::filesystem::path tempPath;
-    HttpClient::BodyCheck check;
+    std::unique_ptr<HttpClient::BodyCheck> check;
     bool http = false;
     double stallSeconds = 0;
     std::string writeError;
@@ -83,7 +83,7 @@ public:
     }
 
     std::shared_ptr<HttpRequest> Download(std::shared_ptr<HttpClientCore> self, std::string url,
-                                          std::filesystem::path path, HttpClient::BodyCheck check) {
+                                          std::filesystem::path path, std::unique_ptr<HttpClient::BodyCheck> check) {
         auto request = std::make_shared<HttpRequest>();
         request->url_ = std::move(url);
         request->path_ = std::move(path);
@@ -145,6 +145,7 @@ private:
             t->writeError = std::strerror(errno);
             return 0;  // aborts the transfer
         }
+        if (t->check) t->check->Feed(reinterpret_cast<const std::byte*>(data), bytes);
         t->request->bytesReceived_ += static_cast<int64_t>(bytes);
         t->lastActivity = Clock::now();
         return bytes;
@@ -178,7 +179,7 @@ private:
     }
 
     // An empty text when the transfer is on its way.
-    std::string Start(const std::shared_ptr<HttpRequest>& request, HttpClient::BodyCheck check) {
+    std::string Start(const std::shared_ptr<HttpRequest>& request, std::unique_ptr<HttpClient::BodyCheck> check) {
         const auto& path = request->path_;
         if (path.filename().empty()) return fmt::format("cannot download into '{}': not a file path", path.string());
         auto t = std::make_unique<Transfer>();
@@ -288,7 +289,7 @@ private:
         }
         if (error.empty() && t.check) {
             try {
-                error = t.check(t.tempPath);
+                error = t.check->Finish(t.tempPath);
             } catch (const std::exception& e) {
                 error = e.what();
             }
@@ -323,7 +324,8 @@ HttpClient::~HttpClient() {
     if (Engine::TryCurrent() == engine_) engine_->RemoveSystem(systemId_);
 }
 
-std::shared_ptr<HttpRequest> HttpClient::Download(std::string url, std::filesystem::path path, BodyCheck check) {
+std::shared_ptr<HttpRequest> HttpClient::Download(std::string url, std::filesystem::path path,
+                                                  std::unique_ptr<BodyCheck> check) {
     return core_->Download(core_, std::move(url), std::move(path), std::move(check));
 }
 

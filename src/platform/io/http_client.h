@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -61,12 +61,23 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Looks at a body that arrived whole, before it is moved into place: "" lets it go; any other
-    // text (or an exception) fails the download with that text, and the body is removed.
-    using BodyCheck = std::function<std::string(const std::filesystem::path& body)>;
+    // Looks at a body: Feed sees every byte in order as it arrives (on the main thread, inside the
+    // poll, so a check that keeps up costs no second read of the file), Finish the whole file before
+    // it is moved into place: "" lets it go; any other text (or an exception) fails the download
+    // with that text, and the body is removed.
+    class BodyCheck {
+    public:
+        virtual ~BodyCheck() = default;
+        virtual void Feed(const std::byte* data, size_t size) noexcept {
+            (void)data;
+            (void)size;
+        }
+        virtual std::string Finish(const std::filesystem::path& body) = 0;
+    };
 
     // Never throws for a failed start: the request then completes with the error.
-    std::shared_ptr<HttpRequest> Download(std::string url, std::filesystem::path path, BodyCheck check = {});
+    std::shared_ptr<HttpRequest> Download(std::string url, std::filesystem::path path,
+                                          std::unique_ptr<BodyCheck> check = {});
 
     // Moves every transfer on; the engine calls it each frame.
     void Poll();
