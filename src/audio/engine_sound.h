@@ -28,8 +28,8 @@ public:
     cd::Ref<cd::AudioSource> source;
     float idlePitch = 0.7f;
     float topPitch = 2.0f;
-    float idleVolume = 0.3f;
-    float fullVolume = 0.8f;
+    float idleVolume = 0.2f;
+    float fullVolume = 0.5f;
 
     struct Note {
         float pitch = 1.0f;

@@ -116,7 +116,7 @@ def engine_loop():
         # Each firing is a puff: the hiss swells with it.
         puff = 0.5 + 0.5 * math.sin(TAU * firing * t)
         wobble = 1.0 + 0.06 * math.sin(TAU * 3.0 * t) + 0.04 * math.sin(TAU * 7.0 * t)
-        x = (tone * 0.55 + rumble + hiss[i] * 3.0 * puff) * wobble
+        x = (tone * 0.55 + rumble + hiss[i] * 1.8 * puff) * wobble
         out.append(math.tanh(x * 0.9))
     return normalise(out, 0.7)
 
@@ -130,7 +130,7 @@ def pickup_map():
     rustle = lowpass([noise.next() for _ in range(len(out))], 3000)
     for i in range(len(out)):
         out[i] += rustle[i] * 0.9 * env(i / RATE, 0.02, 0.05)
-    return normalise(out, 0.8)
+    return normalise(out, 0.65)
 
 
 def pickup_car():
@@ -143,7 +143,7 @@ def pickup_car():
     for k in range(3):
         add(out, 0.2 + 0.07 * k, 0.03, lambda t: noise.next() * env(t, 0.0005, 0.006) * 0.8)
         add(out, 0.2 + 0.07 * k, 0.06, lambda t: math.sin(TAU * 1800.0 * t) * env(t, 0.0005, 0.012) * 0.4)
-    return normalise(out, 0.8)
+    return normalise(out, 0.65)
 
 
 def square(f, t, softness=6):
@@ -166,7 +166,7 @@ def pickup_money():
     """Money: the two-note coin."""
     out = samples(0.45)
     add(out, 0.0, 0.45, coin(midi(83), midi(88), 0.12))
-    return normalise(out, 0.7)
+    return normalise(out, 0.55)
 
 
 def bonus_money():
@@ -176,7 +176,7 @@ def bonus_money():
         add(out, 0.11 * k, 0.6, coin(midi(a), midi(b), 0.14))
     add(out, 0.3, 0.7, lambda t: (math.sin(TAU * 2637.0 * t) + math.sin(TAU * 3136.0 * t)) * 0.25
         * env(t, 0.05, 0.2) * (0.6 + 0.4 * math.sin(TAU * 18 * t)))
-    return normalise(out, 0.75)
+    return normalise(out, 0.6)
 
 
 def camera_flash():
@@ -195,7 +195,7 @@ def camera_flash():
         return math.sin(phase[0]) * 0.35 * env(t, 0.03, 0.18)
 
     add(out, 0.06, 0.62, whine)
-    return normalise(out, 0.75)
+    return normalise(out, 0.6)
 
 
 def gate():
@@ -203,7 +203,7 @@ def gate():
     out = samples(0.6)
     add(out, 0.0, 0.6, bell(midi(84), 0.18))
     add(out, 0.0, 0.6, bell(midi(91), 0.15))
-    return normalise(out, 0.75)
+    return normalise(out, 0.6)
 
 
 def countdown_tick():
@@ -211,7 +211,7 @@ def countdown_tick():
     out = samples(0.15)
     add(out, 0.0, 0.15, lambda t: (math.sin(TAU * 1046.5 * t) + 0.3 * math.sin(TAU * 2093.0 * t))
         * min(1.0, t / 0.002) * (1.0 if t < 0.06 else math.exp(-(t - 0.06) / 0.012)))
-    return normalise(out, 0.7)
+    return normalise(out, 0.6)
 
 
 def brass(f, t):
@@ -227,7 +227,7 @@ def finish():
     for note in (72, 76, 79, 84):
         add(out, 0.33, 1.27, lambda t, f=midi(note): brass(f, t) * 0.6 * min(1.0, t / 0.02)
             * (1.0 if t < 0.6 else math.exp(-(t - 0.6) / 0.2)) * (1 + 0.03 * math.sin(TAU * 5.5 * t)))
-    return normalise(out, 0.8)
+    return normalise(out, 0.65)
 
 
 def failure():
@@ -243,7 +243,7 @@ def failure():
             * (1.0 if t < 0.5 else math.exp(-(t - 0.5) / 0.15))
 
     add(out, 0.66, 0.84, last)
-    return normalise(out, 0.8)
+    return normalise(out, 0.65)
 
 
 def tap():

@@ -110,7 +110,16 @@ void AudioMixer::Mix(float* out, int frames) {
         v.at = pos / s.rate;
         it = ended ? voices_.erase(it) : std::next(it);
     }
-    for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    for (int i = 0; i < frames * 2; ++i) out[i] = Limit(out[i]);
+}
+
+float AudioMixer::Limit(float x) {
+    // Untouched up to the knee; above it the level bends smoothly towards full scale, so sounds
+    // that meet at a peak (the music, the engine and a pick-up) are squeezed rather than clipped.
+    float a = std::abs(x);
+    if (!(a > kKnee)) return x == x ? x : 0.0f;
+    float bent = kKnee + (1.0f - kKnee) * std::tanh((a - kKnee) / (1.0f - kKnee));
+    return x < 0.0f ? -bent : bent;
 }
 
 }  // namespace cd::app

@@ -50,6 +50,9 @@ public:
     size_t voiceCount() const { return voices_.size(); }
 
     static std::shared_ptr<const Samples> ReadFile(const std::filesystem::path& file);
+    // What the output makes of a mixed sample: itself up to kKnee, then bent below full scale.
+    static float Limit(float x);
+    static constexpr float kKnee = 0.6f;
 
 private:
     // A voice this far from its source's place is put back there.

@@ -130,6 +130,32 @@ TEST(AudioMixer, ThePitchRaisesTheToneAndALoopRunsOnThroughItsEnd) {
     EXPECT_NEAR(out[0], 0.5f * std::sin(2 * M_PI * 441 * 0.1), 0.02) << "the voice went on from where it was";
 }
 
+// Several loud sounds at once are squeezed under full scale, not clipped: louder stays louder.
+TEST(AudioMixer, LoudSoundsTogetherBendUnderFullScaleAndQuietOnesAreUntouched) {
+    EXPECT_EQ(app::AudioMixer::Limit(0.25f), 0.25f);
+    EXPECT_EQ(app::AudioMixer::Limit(-app::AudioMixer::kKnee), -app::AudioMixer::kKnee);
+    float last = app::AudioMixer::kKnee;
+    for (float x : {0.7f, 1.0f, 1.5f, 3.0f}) {
+        float y = app::AudioMixer::Limit(x);
+        EXPECT_GT(y, last) << x;
+        EXPECT_LT(y, 1.0f) << x;
+        EXPECT_EQ(app::AudioMixer::Limit(-x), -y);
+        last = y;
+    }
+    EXPECT_EQ(app::AudioMixer::Limit(std::nanf("")), 0.0f);
+
+    Tone tone;
+    tone.source->Play();
+    app::AudioMixer mixer(48000);
+    mixer.Sync();
+    app::AudioMixer::Voice again = {mixer.Decode("Music/tone"), 0.0, 1.0f};
+    mixer.SetVoice(&again, again);
+    mixer.SetVoice(&tone, again);  // three tones of half scale in step: 1.5 at the peaks
+    std::vector<float> out(2 * 4800);
+    mixer.Mix(out.data(), 4800);
+    EXPECT_NEAR(Loudest(out), app::AudioMixer::Limit(1.5f), 1e-3f);
+}
+
 TEST(AudioMixer, AVoiceKeepsItsPlaceUnlessTheSourceJumps) {
     Tone tone;
     AudioSource* source = tone.source;
