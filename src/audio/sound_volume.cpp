@@ -15,9 +15,14 @@ void SoundVolume::Awake() {
     }
     instance = this;
     cd::SceneManager::DontDestroyOnLoad(gameObject());
+    // At once, not only from the first frame: what plays from the start (the music made beside it)
+    // is heard after this very frame.
+    Apply();
 }
 
 void SoundVolume::Update() {
     if (instance.get() != this) return;
-    cd::AudioListener::SetVolume(static_cast<float>(cd::Preferences::GetInt(Key, 1)));
+    Apply();
 }
+
+void SoundVolume::Apply() { cd::AudioListener::SetVolume(static_cast<float>(cd::Preferences::GetInt(Key, 1))); }

@@ -14,4 +14,7 @@ public:
 
     void Awake() override;
     void Update() override;
+
+private:
+    static void Apply();
 };

@@ -38,6 +38,7 @@ void SpeedCam::OnTriggerEnter(cd::Collider& other) {
         return;
     }
     if (interceptor) interceptor->SetEnabled(true);
+    OnFlash.Invoke(this);
     if (IsCollected()) return;
     RecordCollection(DefaultReward);
     if (anim) anim->SetBool(IsOpen, true);

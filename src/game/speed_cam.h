@@ -18,6 +18,9 @@ public:
     static constexpr int IsOpen = cd::Animator::StringToHash("IsOpen");
 
     static inline cd::StaticEvent<SpeedCam*> OnTooSlow;
+    // Raised on every pass at or above the speed, before a first pass's collection: the camera
+    // flashes at every car it catches.
+    static inline cd::StaticEvent<SpeedCam*> OnFlash;
 
     ~SpeedCam() override;
 

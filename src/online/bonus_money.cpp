@@ -3,6 +3,7 @@
 #include "game/collectable_multiplayer_money.h"
 #include "game/game_data.h"
 #include "game/notification_cams.h"
+#include "game/pickup_sounds.h"
 #include "online/multiplayer_bonus_manager.h"
 #include "online/online_session.h"
 #include "platform/core/component_registry.h"
@@ -27,9 +28,10 @@ void BonusMoney::OnTriggerEnter(cd::Collider& other) {
         PlayerProfile& profile = GameData::CurrentProfile();
         profile.AddMoney(CollectableObject::MultiplayerMoneyReward);
         GameData::Save();
-        if (NotificationCams::Instance) {
+        {
             CollectableMultiplayerMoney tag;
-            NotificationCams::Instance->OnCollected(&tag);
+            if (NotificationCams::Instance) NotificationCams::Instance->OnCollected(&tag);
+            if (PickupSounds::Instance) PickupSounds::Instance->OnCollected(&tag);
         }
         if (UI::Windows::Game::Instance) UI::Windows::Game::Instance->UpdateStats();
         OnlineSession::BonusPaid.Invoke(CollectableObject::MultiplayerMoneyReward);

@@ -109,6 +109,17 @@ TEST_F(MusicTest, ASecondPlayerRemovesItsObjectAndASecondSoundVolumeOnlyItself) 
     EXPECT_FLOAT_EQ(AudioListener::volume(), 1.0f);
 }
 
+// The window hears the sources after every frame, also the one in which the menu comes: the
+// setting must already hold then, or the music's first moment plays at full volume with the sound
+// off.
+TEST_F(MusicTest, TheSoundSettingHoldsFromTheMomentTheVolumeComponentIsMade) {
+    Preferences::SetInt(SoundVolume::Key, 0);
+    Make();
+    GameObject::Create("Volume")->AddComponent<SoundVolume>();
+    EXPECT_FLOAT_EQ(AudioListener::volume(), 0.0f) << "before any frame";
+    EXPECT_FLOAT_EQ(Source().effectiveVolume(), 0.0f);
+}
+
 TEST_F(MusicTest, AnEmptyMusicFolderLeavesThePlayerSilent) {
     std::filesystem::remove_all(dir / "Music");
     Make();

@@ -327,7 +327,7 @@ class City:
 
     def scene(self):
         objects = self.online_objects() if "online" in self.desc else self.city_objects()
-        scene = {"objects": objects}
+        scene = {"objects": objects + [city_sounds()]}
         self.check_buildings(scene)
         return scene
 
@@ -589,6 +589,24 @@ class City:
                  "Duration": float(platform.get("duration", 12)), "DelayAtFinishPosition": 3},
                 {"type": "TriggerParent"}]})
         return {"name": "Props", "children": out}
+
+
+def city_sounds():
+    """What a drive sounds like: the player's engine, the pick-ups and the race, each played
+    through the game's sound effects (made in the menu, kept for the run), so the sound setting
+    and the pause reach them."""
+    clip = lambda name: "Sounds/" + name
+    return {
+        "name": "Sounds",
+        "components": [
+            {"type": "AudioSource", "clip": clip("engine_loop"), "loop": True, "playOnAwake": False, "volume": 0.3},
+            {"type": "EngineSound", "source": "Sounds"},
+            {"type": "PickupSounds", "map": clip("pickup_map"), "car": clip("pickup_car"),
+             "money": clip("pickup_money"), "bonus": clip("bonus_money"), "flash": clip("camera_flash")},
+            {"type": "RaceSounds", "gate": clip("gate"), "tick": clip("countdown_tick"), "finish": clip("finish"),
+             "failure": clip("failure")},
+        ],
+    }
 
 
 def overlaps(a, b):

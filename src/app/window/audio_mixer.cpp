@@ -57,7 +57,15 @@ void AudioMixer::Sync() {
         Voice v;
         if (auto old = voices_.find(source); old != voices_.end() && old->second.samples == samples) v = old->second;
         double at = source->time();
-        if (v.samples != samples || std::abs(v.at - at) > kDrift) v.at = at;
+        double apart = std::abs(v.at - at);
+        // A loop's two ends meet: a voice just past the wrap and a source just before it are close.
+        if (source->loop() && samples->seconds() > 0.0) {
+            apart = std::fmod(apart, samples->seconds());
+            apart = std::min(apart, samples->seconds() - apart);
+        }
+        v.pitch = source->pitch();
+        // At a high pitch a frame's jitter covers more of the clip.
+        if (v.samples != samples || apart > kDrift * std::max(1.0f, v.pitch)) v.at = at;
         v.samples = std::move(samples);
         v.volume = source->effectiveVolume();
         v.loop = source->loop();
@@ -77,7 +85,7 @@ void AudioMixer::Mix(float* out, int frames) {
             ++it;
             continue;
         }
-        double step = static_cast<double>(s.rate) / rate_;
+        double step = static_cast<double>(s.rate) * v.pitch / rate_;
         double pos = v.at * s.rate;
         bool ended = false;
         for (int i = 0; i < frames; ++i) {
@@ -102,7 +110,16 @@ void AudioMixer::Mix(float* out, int frames) {
         v.at = pos / s.rate;
         it = ended ? voices_.erase(it) : std::next(it);
     }
-    for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    for (int i = 0; i < frames * 2; ++i) out[i] = Limit(out[i]);
+}
+
+float AudioMixer::Limit(float x) {
+    // Untouched up to the knee; above it the level bends smoothly towards full scale, so sounds
+    // that meet at a peak (the music, the engine and a pick-up) are squeezed rather than clipped.
+    float a = std::abs(x);
+    if (!(a > kKnee)) return x == x ? x : 0.0f;
+    float bent = kKnee + (1.0f - kKnee) * std::tanh((a - kKnee) / (1.0f - kKnee));
+    return x < 0.0f ? -bent : bent;
 }
 
 }  // namespace cd::app

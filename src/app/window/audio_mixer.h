@@ -9,8 +9,8 @@
 namespace cd::app {
 
 // Turns the audio layer's state into samples. Each frame Sync() reads every playing source (its
-// clip, where it stands, its volume with the master volume, the listener's pause) into voices;
-// Mix() renders them, from its own thread, as interleaved stereo floats. A voice keeps its own
+// clip, where it stands, its volume with the master volume, its pitch, the listener's pause) into
+// voices; Mix() renders them, from its own thread, as interleaved stereo floats. A voice keeps its own
 // place between frames, so the sound runs smoothly, and goes back to the source's place when the
 // two drift apart (a seek, a slow frame). Clips are decoded once from the sound file of their
 // resource name (Ogg Vorbis, WAV, FLAC); a clip with no sound file stays silent.
@@ -28,6 +28,7 @@ public:
         std::shared_ptr<const Samples> samples;
         double at = 0.0;  // seconds into the clip
         float volume = 1.0f;
+        float pitch = 1.0f;  // clip seconds per second heard
         bool loop = false;
         bool running = true;  // false while held by the listener's pause
     };
@@ -49,6 +50,9 @@ public:
     size_t voiceCount() const { return voices_.size(); }
 
     static std::shared_ptr<const Samples> ReadFile(const std::filesystem::path& file);
+    // What the output makes of a mixed sample: itself up to kKnee, then bent below full scale.
+    static float Limit(float x);
+    static constexpr float kKnee = 0.6f;
 
 private:
     // A voice this far from its source's place is put back there.

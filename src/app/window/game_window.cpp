@@ -9,6 +9,7 @@
 
 #include "app/window/audio_output.h"
 #include "app/window/font_cache.h"
+#include "app/window/gamepad_input.h"
 #include "app/window/interface_view.h"
 #include "app/window/sdl_error.h"
 #include "app/window/world_view.h"
@@ -107,12 +108,14 @@ GameWindow::GameWindow(const WindowOptions& options) : options_(options) {
     world_ = std::make_unique<WorldView>();
     interface_ = std::make_unique<InterfaceView>(renderer_, *fonts_);
     audio_ = std::make_unique<AudioOutput>();
+    gamepad_ = std::make_unique<GamepadInput>();
     FollowWindowSize();
     nextFrame_ = SDL_GetPerformanceCounter();
 }
 
 GameWindow::~GameWindow() {
     Text::SetMetrics(nullptr);
+    gamepad_.reset();
     audio_.reset();
     interface_.reset();
     world_.reset();
@@ -167,7 +170,7 @@ void GameWindow::DriveFromKeys() {
     input.steer = (held(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D) ? 1.0f : 0.0f) -
                   (held(SDL_SCANCODE_LEFT, SDL_SCANCODE_A) ? 1.0f : 0.0f);
     input.brake = held_.count(SDL_SCANCODE_SPACE) ? 1.0f : 0.0f;
-    VehicleRegistry::SetPlayerInput(input);
+    VehicleRegistry::SetPlayerInput(VehicleInput::Further(input, gamepad_->Input()));
 }
 
 void GameWindow::Handle(const SDL_Event& e) {
@@ -180,6 +183,7 @@ void GameWindow::Handle(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Keys and buttons released elsewhere never come back to us: let go of all.
                 held_.clear();
+                gamepad_->Release();
                 EventSystem::CancelPointers();
             }
             break;
@@ -231,6 +235,9 @@ void GameWindow::Handle(const SDL_Event& e) {
             break;
         }
         default:
+            // A pad's buttons work the interface as the keys do.
+            if (auto press = gamepad_->Handle(e); press != GamepadInput::Press::None)
+                PressKey(press == GamepadInput::Press::Reset ? SDLK_r : SDLK_ESCAPE);
             break;
     }
 }

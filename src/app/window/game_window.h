@@ -15,6 +15,7 @@ namespace cd::app {
 
 class AudioOutput;
 class FontCache;
+class GamepadInput;
 class InterfaceView;
 class WorldView;
 
@@ -60,7 +61,7 @@ public:
     // Key presses that work the interface: Esc taps the shown pause, resume, back or close
     // button; R the reset button when it shows. True when a button fired.
     bool PressKey(SDL_Keycode key);
-    // The player's input from the keys held now (arrows or WASD, space brakes).
+    // The player's input from the keys held now (arrows or WASD, space brakes) and the pads.
     void DriveFromKeys();
 
 private:
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<WorldView> world_;
     std::unique_ptr<InterfaceView> interface_;
     std::unique_ptr<AudioOutput> audio_;
+    std::unique_ptr<GamepadInput> gamepad_;
     std::set<SDL_Scancode> held_;  // from the key events, so a window without focus drives nothing
     bool quit_ = false;
     bool drawn_ = false;

@@ -28,6 +28,7 @@ struct Playback {
 AppStatic<Playback> g_playback;
 
 float ClampVolume(float v) { return v >= 0.0f ? std::min(v, 1.0f) : 0.0f; }
+float ClampPitch(float p) { return p == p ? std::clamp(p, AudioSource::kMinPitch, AudioSource::kMaxPitch) : 1.0f; }
 
 }  // namespace
 
@@ -69,6 +70,8 @@ void AudioSource::SetClip(std::shared_ptr<const AudioClip> clip) {
 }
 
 void AudioSource::SetVolume(float volume) { volume_ = ClampVolume(volume); }
+
+void AudioSource::SetPitch(float pitch) { pitch_ = ClampPitch(pitch); }
 
 float AudioSource::effectiveVolume() const { return volume_ * AudioListener::volume(); }
 
@@ -113,7 +116,7 @@ void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::Advance(double seconds) {
     if (!isPlaying()) return;
-    time_ += seconds;
+    time_ += seconds * pitch_;
     double length = clip_->length();
     if (time_ < length) return;
     if (!loop_)
@@ -124,6 +127,7 @@ void AudioSource::Advance(double seconds) {
 
 void AudioSource::AfterRead() {
     volume_ = ClampVolume(volume_);
+    pitch_ = ClampPitch(pitch_);
     if (clipName_.empty()) {
         clip_.reset();
         return;

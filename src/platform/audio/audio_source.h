@@ -13,9 +13,9 @@ namespace cd {
 class JsonReader;
 
 // Plays a clip, state only: where playback stands and whether it runs. Playback advances with
-// real time, late in each frame (after LateUpdate), so it goes on while the time scale is 0; it
-// stands still while the listener is paused (AudioListener::SetPause) unless the source ignores
-// the pause. Without looping it ends at the clip's end; with looping it wraps to the start.
+// real time times the pitch, late in each frame (after LateUpdate), so it goes on while the time
+// scale is 0; it stands still while the listener is paused (AudioListener::SetPause) unless the
+// source ignores the pause. Without looping it ends at the clip's end; with looping it wraps to the start.
 // A source that is disabled, or whose object is deactivated, stops.
 class AudioSource : public Component {
 public:
@@ -30,6 +30,12 @@ public:
     void SetVolume(float volume);
     // What is heard: the source's volume times the master volume.
     float effectiveVolume() const;
+    // How fast the clip plays: 1 as recorded, 2 twice as fast and an octave higher. Clamped to
+    // kMinPitch..kMaxPitch; a value that is not a number counts as 1.
+    static constexpr float kMinPitch = 0.05f;
+    static constexpr float kMaxPitch = 4.0f;
+    float pitch() const { return pitch_; }
+    void SetPitch(float pitch);
     bool loop() const { return loop_; }
     void SetLoop(bool on) { loop_ = on; }
     // Starts the clip whenever the source is enabled.
@@ -63,6 +69,7 @@ public:
     void Reflect(V& v) {
         v("clip", clipName_);
         v("volume", volume_);
+        v("pitch", pitch_);
         v("loop", loop_);
         v("playOnAwake", playOnAwake_);
         v("ignoreListenerPause", ignoreListenerPause_);
@@ -79,6 +86,7 @@ private:
     std::shared_ptr<const AudioClip> clip_;
     std::string clipName_;
     float volume_ = 1.0f;
+    float pitch_ = 1.0f;
     bool loop_ = false;
     bool playOnAwake_ = true;
     bool ignoreListenerPause_ = false;

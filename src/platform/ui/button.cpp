@@ -44,8 +44,10 @@ void ButtonCall::Invoke(const GameObject& button) const {
 
 bool Button::Click() {
     if (!IsInteractable()) return false;
+    bool answered = !calls_.empty() || !onClick.Empty();
     for (const ButtonCall& c : calls_) c.Invoke(*gameObject());
     onClick.Invoke();
+    if (answered) AnyClicked.Invoke(*this);
     return true;
 }
 

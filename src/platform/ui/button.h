@@ -34,6 +34,10 @@ public:
     ~Button() override;
 
     Event<> onClick;
+    // Raised after every tap of any button that reached something (a bound call or a listener),
+    // with that button: what the interface's tap sound listens to. A button with nothing behind it,
+    // such as a pedal that acts while it is held, raises none.
+    static inline StaticEvent<Button&> AnyClicked;
 
     bool interactable() const { return interactable_; }
     void SetInteractable(bool on) { interactable_ = on; }

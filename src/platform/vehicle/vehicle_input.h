@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 
 namespace cd {
 
@@ -14,6 +15,14 @@ struct VehicleInput {
     VehicleInput Clamped() const {
         auto clamp = [](float v, float lo) { return v == v ? std::clamp(v, lo, 1.0f) : 0.0f; };
         return {clamp(throttle, -1.0f), clamp(brake, 0.0f), clamp(steer, -1.0f)};
+    }
+
+    // Two drivers' inputs as one: on each control the one pressed further (the brake: the
+    // stronger), each clamped first.
+    static VehicleInput Further(const VehicleInput& a, const VehicleInput& b) {
+        VehicleInput x = a.Clamped(), y = b.Clamped();
+        auto further = [](float p, float q) { return std::abs(q) > std::abs(p) ? q : p; };
+        return {further(x.throttle, y.throttle), std::max(x.brake, y.brake), further(x.steer, y.steer)};
     }
 
     template <class V>

@@ -26,14 +26,11 @@ PlayerInputs& Inputs() {
     return inputs.get();
 }
 
-float Further(float a, float b) { return std::abs(b) > std::abs(a) ? b : a; }
-
 void Apply() {
     VehicleCar* car = VehicleRegistry::ActivePlayerVehicle();
     if (!car) return;
     const PlayerInputs& in = Inputs();
-    VehicleInput a = in.direct.Clamped(), b = in.controls.Clamped();
-    car->SetInput({Further(a.throttle, b.throttle), std::max(a.brake, b.brake), Further(a.steer, b.steer)});
+    car->SetInput(VehicleInput::Further(in.direct, in.controls));
 }
 }  // namespace
 

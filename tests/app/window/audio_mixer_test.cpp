@@ -100,6 +100,62 @@ TEST(AudioMixer, PreloadDecodesThePlayingClipsSoTheSyncReadsNoFile) {
     EXPECT_EQ(mixer.voiceCount(), 1u);
 }
 
+// Zero crossings of the mixed signal in one channel: twice the tone's frequency a second.
+int Crossings(const std::vector<float>& out) {
+    int n = 0;
+    for (size_t i = 2; i < out.size(); i += 2)
+        if ((out[i - 2] < 0) != (out[i] < 0)) ++n;
+    return n;
+}
+
+TEST(AudioMixer, ThePitchRaisesTheToneAndALoopRunsOnThroughItsEnd) {
+    Tone tone;
+    AudioSource* source = tone.source;
+    source->SetLoop(true);
+    source->SetPitch(1.5f);
+    source->Play();
+    app::AudioMixer mixer(48000);
+    mixer.Sync();
+    std::vector<float> out(2 * 4800);  // 0.1 s heard: 0.15 s of the clip
+    mixer.Mix(out.data(), 4800);
+    EXPECT_NEAR(Crossings(out), 2 * 441 * 1.5 * 0.1, 3);
+
+    // Near the loop's end the voice wraps before the source does: that is no jump to follow.
+    source->SetTime(0.95f);
+    app::AudioMixer late(48000);
+    late.Sync();
+    late.Mix(out.data(), 4800);  // the voice is now 0.1 s into the next round
+    late.Sync();                 // the source still stands at 0.95
+    late.Mix(out.data(), 480);
+    EXPECT_NEAR(out[0], 0.5f * std::sin(2 * M_PI * 441 * 0.1), 0.02) << "the voice went on from where it was";
+}
+
+// Several loud sounds at once are squeezed under full scale, not clipped: louder stays louder.
+TEST(AudioMixer, LoudSoundsTogetherBendUnderFullScaleAndQuietOnesAreUntouched) {
+    EXPECT_EQ(app::AudioMixer::Limit(0.25f), 0.25f);
+    EXPECT_EQ(app::AudioMixer::Limit(-app::AudioMixer::kKnee), -app::AudioMixer::kKnee);
+    float last = app::AudioMixer::kKnee;
+    for (float x : {0.7f, 1.0f, 1.5f, 3.0f}) {
+        float y = app::AudioMixer::Limit(x);
+        EXPECT_GT(y, last) << x;
+        EXPECT_LT(y, 1.0f) << x;
+        EXPECT_EQ(app::AudioMixer::Limit(-x), -y);
+        last = y;
+    }
+    EXPECT_EQ(app::AudioMixer::Limit(std::nanf("")), 0.0f);
+
+    Tone tone;
+    tone.source->Play();
+    app::AudioMixer mixer(48000);
+    mixer.Sync();
+    app::AudioMixer::Voice again = {mixer.Decode("Music/tone"), 0.0, 1.0f};
+    mixer.SetVoice(&again, again);
+    mixer.SetVoice(&tone, again);  // three tones of half scale in step: 1.5 at the peaks
+    std::vector<float> out(2 * 4800);
+    mixer.Mix(out.data(), 4800);
+    EXPECT_NEAR(Loudest(out), app::AudioMixer::Limit(1.5f), 1e-3f);
+}
+
 TEST(AudioMixer, AVoiceKeepsItsPlaceUnlessTheSourceJumps) {
     Tone tone;
     AudioSource* source = tone.source;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -87,6 +88,34 @@ TEST_F(AudioSourceTest, TheGlobalPauseHoldsEverySourceButThoseThatIgnoreIt) {
     AudioListener::SetPause(false);
     engine.RunSeconds(0.5);
     EXPECT_NEAR(music->time(), 0.7f, 1e-4f);
+}
+
+// The pitch is the rate through the clip: an engine note raised an octave runs twice as fast and
+// so ends (or wraps) in half the time.
+TEST_F(AudioSourceTest, ThePitchIsHowFastTheClipRuns) {
+    AudioSource* once = Source(1.0f);
+    AudioSource* loop = Source(1.0f, true);
+    once->SetPitch(2.0f);
+    loop->SetPitch(0.5f);
+    once->Play();
+    loop->Play();
+    engine.RunSeconds(0.25);
+    EXPECT_NEAR(once->time(), 0.5f, 1e-4f);
+    EXPECT_NEAR(loop->time(), 0.125f, 1e-4f);
+    engine.RunSeconds(0.3);
+    EXPECT_FALSE(once->isPlaying()) << "a second's clip at double speed is over after half a second";
+    loop->SetPitch(3.0f);  // changed while it plays: from here on
+    engine.RunSeconds(0.3);
+    EXPECT_NEAR(loop->time(), std::fmod(0.275f + 0.9f, 1.0f), 1e-3f);
+
+    struct Case {
+        float set, expected;
+    };
+    for (Case c : {Case{1.5f, 1.5f}, Case{0.0f, AudioSource::kMinPitch}, Case{-2.0f, AudioSource::kMinPitch},
+                   Case{9.0f, AudioSource::kMaxPitch}, Case{std::numeric_limits<float>::quiet_NaN(), 1.0f}}) {
+        once->SetPitch(c.set);
+        EXPECT_EQ(once->pitch(), c.expected) << c.set;
+    }
 }
 
 TEST_F(AudioSourceTest, PauseHoldsThePlaceStopRewindsAndPlayStartsOver) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -89,6 +90,24 @@ TEST(ButtonTest, AListenerWhoseOwnerWasDestroyedIsSkipped) {
     EXPECT_EQ(stays->clicks, 1);
     EXPECT_EQ(anonymous, 2);
     Log::SetConsoleEnabled(true);
+}
+
+// The tap sound hears every tap that does something, and no press of a button with nothing behind
+// it (a pedal, read while held) or of one that cannot be tapped.
+TEST(ButtonTest, AnyClickedTellsOfEveryTapThatReachedSomething) {
+    Engine engine;
+    auto* listened = GameObject::Create("Listened")->AddComponent<Button>();
+    listened->onClick.SubscribeUnowned([] {});
+    auto* pedal = GameObject::Create("Pedal")->AddComponent<Button>();
+    auto* locked = GameObject::Create("Locked")->AddComponent<Button>();
+    locked->onClick.SubscribeUnowned([] {});
+    locked->SetInteractable(false);
+    std::vector<std::string> heard;
+    Button::AnyClicked.SubscribeUnowned([&](Button& b) { heard.push_back(b.gameObject()->name()); });
+    EXPECT_TRUE(listened->Click());
+    EXPECT_TRUE(pedal->Click());
+    EXPECT_FALSE(locked->Click());
+    EXPECT_EQ(heard, std::vector<std::string>{"Listened"});
 }
 
 TEST(ButtonTest, ItsImageIsTheConfiguredOneElseTheOneOnItsObject) {
