@@ -59,23 +59,36 @@ std::vector<BackgroundWriter::Failure> BackgroundWriter::TakeFailures() {
     return out;
 }
 
-void BackgroundWriter::Loop() {
+namespace {
+
+// A save is handed over at the end of the frame that made it. Woken at that moment, a writer of
+// normal standing may take the core from the main thread for a whole time slice, which on a
+// phone with few cores stretches that frame and the next ones. So the writer waits for work as a
+// batch thread, which never preempts on waking, and writes as a normal one: the writes' own
+// wake-ups (a slow disk, a sync) then keep their usual turn, so a write is never held up by a
+// busy main thread.
+void WaitAsBatchThread(bool batch) {
 #ifdef SCHED_BATCH
-    // A save is handed over at the end of the frame that made it. Woken at that moment, a writer of
-    // normal standing may take the core from the main thread for a whole time slice, which on a
-    // phone with few cores stretches that frame and the next ones. As a batch thread it never
-    // preempts on waking, yet keeps its fair share of the processor, so a write is never starved.
-    sched_param batch{};
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+    sched_param param{};
+    pthread_setschedparam(pthread_self(), batch ? SCHED_BATCH : SCHED_OTHER, &param);
+#else
+    (void)batch;
 #endif
+}
+
+}  // namespace
+
+void BackgroundWriter::Loop() {
     std::unique_lock lock(mutex_);
     for (;;) {
+        WaitAsBatchThread(true);
         wake_.wait(lock, [&] { return !pending_.empty() || stop_; });
         if (pending_.empty()) return;  // stopping, and everything handed over is written
         Job job = std::move(pending_.front());
         pending_.pop_front();
         writing_ = true;
         lock.unlock();
+        WaitAsBatchThread(false);
 
         std::string error;
         bool ok = false;

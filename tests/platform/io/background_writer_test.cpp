@@ -3,11 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "faulty_file_ops.h"
@@ -109,18 +112,32 @@ TEST(BackgroundWriter, TheDestructorWritesWhatWasHandedOver) {
 }
 
 #ifdef SCHED_BATCH
-// The writer must never take the core from the frame that handed it a save.
-TEST(BackgroundWriter, WritesOnABatchThread) {
+// The writer never takes the core from the frame that hands it a save (it waits as a batch thread,
+// which does not preempt on waking), and writes as a normal thread.
+TEST(BackgroundWriter, WaitsForWorkAsABatchThreadAndWritesAsANormalOne) {
     TempDir dir;
     FileOps ops;
     BackgroundWriter writer(ops);
-    std::atomic<int> policy{-1};
+    std::atomic<int> writing{-1};
     writer.Hand(dir / "f", [&] {
-        policy = sched_getscheduler(0);
+        writing = sched_getscheduler(0);
         return std::string("x");
     });
     ASSERT_TRUE(writer.Wait());
-    EXPECT_EQ(policy.load(), SCHED_BATCH);
+    EXPECT_EQ(writing.load(), SCHED_OTHER);
+    // Waiting now: its policy as seen from here.
+    pid_t tid = -1;
+    writer.Hand(dir / "g", [&] {
+        tid = static_cast<pid_t>(syscall(SYS_gettid));
+        return std::string("y");
+    });
+    ASSERT_TRUE(writer.Wait());
+    int waiting = -1;
+    for (int i = 0; i < 200 && waiting != SCHED_BATCH; ++i) {
+        waiting = sched_getscheduler(tid);
+        if (waiting != SCHED_BATCH) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(waiting, SCHED_BATCH);
 }
 #endif
 
