@@ -787,9 +787,10 @@ def vehicle_canvas_template():
             node("Fail", (960, 740), (900, 120), [
                 {"type": "Text", "fontSize": 28, "bestFit": True, "minSize": 14, "maxSize": 28},
                 banner_animator(2.5)])]),
-        # The marker of the current goal; the widget places its icon every frame. Not tappable.
+        # The marker of the current goal; the widget places its icon every frame, over the gate (its
+        # trigger reaches 9 m above the point). Not tappable.
         node("Waypoint", components=[{"type": "WaypointWidget", "icon": v("Waypoint/Icon"),
-                                      "metersLabel": v("Waypoint/Icon/Meters")}], children=[
+                                      "metersLabel": v("Waypoint/Icon/Meters"), "heightAbove": 10}], children=[
             node("Icon", (960, 540), (64, 64), [{"type": "Image", "sprite": "icon_waypoint", "raycastTarget": False}], [
                 node("Meters", (0, -50), (160, 40), [{"type": "Text", "fontSize": 24, "raycastTarget": False}])])]),
     ]}
