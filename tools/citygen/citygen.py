@@ -772,7 +772,8 @@ def banner_animator(seconds):
 def vehicle_canvas_template():
     v = lambda path: "VehicleCanvas/" + path
     return {"name": "VehicleCanvas", "components": [{"type": "Canvas"}], "children": [
-        text("Speed", (1720, 110), (300, 80), 40),
+        # Above the pedals: the player's speed in their language's unit.
+        node("Speed", (1630, 340), (320, 80), [{"type": "Text", "fontSize": 44}, {"type": "Speedometer"}]),
         node("ResetButton", (1840, 820), (120, 120), [
             {"type": "Image", "sprite": "button_reset"}, {"type": "Button"},
             {"type": "ResetCar", "layerMask": ROAD_LAYER_MASK, "image": v("ResetButton")}]),
