@@ -17,8 +17,13 @@ ResetCar::~ResetCar() = default;
 
 void ResetCar::Awake() {
     if (auto* button = GetComponent<cd::Button>()) button->onClick.Subscribe(this, [this] { OnClick(); });
-    if (image) image->SetEnabled(false);
+    Show(false);
     CarSpawner::Inited.Subscribe(this, &ResetCar::OnInited);
+}
+
+void ResetCar::Show(bool shown) {
+    if (image) image->SetEnabled(shown);
+    if (label) label->SetEnabled(shown);
 }
 
 void ResetCar::OnInited() {
@@ -31,17 +36,17 @@ void ResetCar::OnInited() {
 
 void ResetCar::LateUpdate() {
     if (!isInited) return;
-    if (image) image->SetEnabled(false);
+    Show(false);
     if (!playerCar || !playerRigidbody) return;
     if (glm::length(playerRigidbody->velocity()) >= kStillSpeed) {
         inputAbs = 0.0f;
         return;
     }
     bool onItsRoof = glm::dot(playerCar->transform()->up(), glm::vec3(0, -1, 0)) > 0.0f;
-    if (onItsRoof && image) image->SetEnabled(true);
+    if (onItsRoof) Show(true);
     inputAbs += std::abs(cd::VehicleRegistry::ThrottleInput());
     inputAbs += std::abs(cd::VehicleRegistry::BrakeInput());
-    if (inputAbs > kInputToShow && image) image->SetEnabled(true);
+    if (inputAbs > kInputToShow) Show(true);
 }
 
 void ResetCar::OnClick() {

@@ -774,9 +774,12 @@ def vehicle_canvas_template():
     return {"name": "VehicleCanvas", "components": [{"type": "Canvas"}], "children": [
         # Above the pedals: the player's speed in their language's unit.
         node("Speed", (1630, 340), (320, 80), [{"type": "Text", "fontSize": 44}, {"type": "Speedometer"}]),
+        # Shown, with its caption, only while the car needs it.
         node("ResetButton", (1840, 820), (120, 120), [
             {"type": "Image", "sprite": "button_reset"}, {"type": "Button"},
-            {"type": "ResetCar", "layerMask": ROAD_LAYER_MASK, "image": v("ResetButton")}]),
+            {"type": "ResetCar", "layerMask": ROAD_LAYER_MASK, "image": v("ResetButton"), "label": v("ResetButton/Label")}],
+             [node("Label", (0, -86), (200, 48), [{"type": "Text", "fontSize": 32, "raycastTarget": False},
+                                                   {"type": "LocalizeText", "key": "ResetCar"}])]),
         node("Notification", components=[{
             "type": "NotificationCams", "icon": v("Notification/Success/Icon"),
             "camSprite": "icon_cam", "carSprite": "icon_car", "mapSprite": "icon_map", "moneySprite": "icon_money",
