@@ -704,7 +704,12 @@ def track_ui_template():
     destination = lambda name, x, sprite, key: node(
         name, (x, 560), (200, 200), [{"type": "Image", "sprite": sprite}, {"type": "Button"}],
         [node("Label", (0, -80), (220, 50), label(key)["components"])])
-    return {"name": "TrackUI", "components": [{"type": "Canvas", "sortingOrder": 5}, ui], "children": [
+    # A passed gate flashes the counter and tints the screen for a moment; the clock's last
+    # seconds tick in red.
+    feedback = {"type": "RaceFeedback", "checkpoints": at("Stats/Checkpoints"), "timer": at("Stats/Timer"),
+                "flash": at("GateFlash")}
+    return {"name": "TrackUI", "components": [{"type": "Canvas", "sortingOrder": 5}, ui, feedback], "children": [
+        node("GateFlash", components=[{"type": "Image", "color": [0.3, 1, 0.4, 0.22], "raycastTarget": False}]),
         node("Stats", active=False, children=[
             text("Cash", (200, 1020), (320, 70), 36),
             text("Checkpoints", (960, 1020), (300, 70), 40),
