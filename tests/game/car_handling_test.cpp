@@ -23,9 +23,9 @@ struct Tuning {
     float r20, r60, r120;
 };
 constexpr Tuning kTuning[] = {
-    {0, 5.3f, 4.0f, 18.8f, 74.1f}, {1, 4.5f, 4.0f, 18.8f, 74.1f}, {2, 3.8f, 4.1f, 18.8f, 74.1f},
-    {3, 3.3f, 4.0f, 18.8f, 74.1f}, {4, 2.9f, 3.9f, 18.8f, 74.1f}, {5, 2.6f, 4.0f, 18.8f, 74.1f},
-    {6, 2.4f, 3.9f, 18.8f, 74.1f}, {7, 2.3f, 3.8f, 18.8f, 74.1f},
+    {0, 4.32f, 3.85f, 15.8f, 61.8f}, {1, 3.72f, 3.85f, 15.8f, 61.8f}, {2, 3.28f, 3.97f, 15.8f, 61.8f},
+    {3, 2.92f, 3.85f, 15.8f, 61.8f}, {4, 2.66f, 3.74f, 15.8f, 61.8f}, {5, 2.50f, 3.85f, 15.8f, 61.8f},
+    {6, 2.38f, 3.74f, 15.8f, 61.8f}, {7, 2.28f, 3.64f, 15.7f, 61.8f},
 };
 
 // The number a statistics text starts with ("150 km/h", "95 hp").
@@ -88,12 +88,12 @@ TEST_F(CarHandlingTest, EachCarPullsAwayAndTopsOutAsItsStatisticsSay) {
 
         car->Stop();
         float to100 = TimeTo(car, 100.0f, 20.0f);
-        EXPECT_NEAR(to100, t.to100, 0.15f);
+        EXPECT_NEAR(to100, t.to100, 0.1f);
         EXPECT_LT(to100, previous) << "more power, sooner at 100";
         previous = to100;
 
-        // The top speed is reached, not only approached, and never passed.
-        float toTop = TimeTo(car, car->maxSpeed - 0.01f, 30.0f);
+        // The top speed is reached, not only approached (within 11 s of the start), and never passed.
+        float toTop = TimeTo(car, car->maxSpeed - 0.01f, 11.0f - to100);
         EXPECT_GT(toTop, 0.0f);
         for (int i = 0; i < 100; ++i) {
             engine.Step();
@@ -108,9 +108,9 @@ TEST_F(CarHandlingTest, EachCarTurnsTightWhenSlowAndWideWhenFast) {
     for (const Tuning& t : kTuning) {
         SCOPED_TRACE("car " + std::to_string(t.car));
         VehicleCar* car = Spawn(t.car);
-        EXPECT_NEAR(Circle(car, 20.0f), t.r20, 0.2f);
-        EXPECT_NEAR(Circle(car, 60.0f), t.r60, 0.5f);
-        EXPECT_NEAR(Circle(car, 120.0f), t.r120, 1.5f);
+        EXPECT_NEAR(Circle(car, 20.0f), t.r20, 0.1f);
+        EXPECT_NEAR(Circle(car, 60.0f), t.r60, 0.3f);
+        EXPECT_NEAR(Circle(car, 120.0f), t.r120, 1.0f);
         EXPECT_NEAR(Circle(car, 120.0f), car->TurningRadius(120.0f / 3.6f), 1.0f) << "it drives what it reports";
         Destroy(car->gameObject());
         engine.Step();

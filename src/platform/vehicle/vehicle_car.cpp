@@ -29,8 +29,8 @@ constexpr float kGroundReach = 0.05f;
 // Below this speed (m/s) a throttle against the old direction drives rather than brakes.
 constexpr float kStandstill = 0.5f;
 constexpr float kWattsPerHp = 745.7f;
-// An arcade car pulls half as hard again as a road car of its power would.
-constexpr float kArcadePower = 1.5f;
+// An arcade car pulls twice as hard as a road car of its power would.
+constexpr float kArcadePower = 2.0f;
 // Below this speed (m/s) the power limit is taken at it: at a standstill the torque decides.
 constexpr float kPowerFloor = 1.0f;
 

@@ -21,8 +21,8 @@ class Rigidbody;
 //   drive    follows the throttle with a lag: drive += (throttle - drive) * (1 - e^(-dt / clutchInertia))
 //   pull     the lesser of the wheels' torque and the engine's power, as an acceleration:
 //              torque  maxEngineTorque * driveRatio / (wheelRadius * mass)    (the pull-away)
-//              power   enginePower * 745.7 * 1.5 / (mass * max(|v|, 1))        (hp; 0: no limit;
-//                      an arcade car pulls half as hard again as a road car of its power)
+//              power   enginePower * 745.7 * 2 / (mass * max(|v|, 1))          (hp; 0: no limit;
+//                      an arcade car pulls twice as hard as a road car of its power)
 //   driving  v += drive * pull * (1 - kTopSpeedDrag * (|v| / top)^2) * dt, never past top (maxSpeed
 //            or maxReverseSpeed): the air takes a growing share, yet the top speed is reached
 //   braking  |v| -= brake * brakeTorque / (wheelRadius * mass) * dt, never through 0; a throttle
@@ -55,7 +55,7 @@ public:
     float wheelBase = 2.6f;                // m
     float rollingResistance = 0.5f;        // m/s² while coasting
     float enginePower = 0.0f;              // hp; 0: the torque alone limits the pull
-    float maxLateralAcceleration = 15.0f;  // m/s² of grip a turn may use; 0: the wheels' geometry alone
+    float maxLateralAcceleration = 18.0f;  // m/s² of grip a turn may use; 0: the wheels' geometry alone
 
     // The share of the pull that the air takes at the top speed.
     static constexpr float kTopSpeedDrag = 0.5f;

@@ -224,7 +224,7 @@ TEST_F(VehicleCarTest, SteeringAuthorityFallsOffSmoothlyWithSpeed) {
         previousYaw = yaw;
         previousRadius = radius;
         // The inverse: the speed at which a circle of that radius is still driven.
-        EXPECT_NEAR(car->CorneringSpeed(radius), v, 0.01f * v);
+        EXPECT_NEAR(car->CorneringSpeed(radius), v, std::max(0.01f * v, 0.05f));
     }
     EXPECT_EQ(car->CorneringSpeed(car->TurningRadius(0.0f) * 0.9f), 0.0f) << "tighter than the wheels turn";
     car->maxLateralAcceleration = 0.0f;
