@@ -229,7 +229,7 @@ void CareerRun::Drive() {
         VehicleRegistry::SetPlayerInput({0.0f, 1.0f, 0.0f});
         return;
     }
-    if (Transform* gate = RaceGate()) autopilot_.DriveToward(gate->position());
+    autopilot_.DriveRace();
 }
 
 void CareerRun::AnswerResult() {

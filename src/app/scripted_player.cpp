@@ -240,8 +240,7 @@ ScriptedPlayer::Status ScriptedPlayer::Play(const PlayStep& step, double elapsed
             // On a career track the autopilot drives the route gate by gate while its clock runs,
             // as the career run does; anywhere else it collects what the city holds.
             if (auto* mission = Game::MissionController::Instance.get(); mission && mission->trackData) {
-                Transform* gate = RaceGate();
-                if (gate) autopilot_->DriveToward(gate->position());
+                bool gate = autopilot_->DriveRace();
                 if (!gate && step.untilDone) return Status::Done;
                 return Status::Running;
             }

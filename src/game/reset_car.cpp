@@ -9,6 +9,7 @@
 #include "platform/core/scene_manager.h"
 #include "platform/traffic/road_node.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image.h"
 #include "platform/vehicle/vehicle_registry.h"
 
 namespace Game {
@@ -17,8 +18,17 @@ ResetCar::~ResetCar() = default;
 
 void ResetCar::Awake() {
     if (auto* button = GetComponent<cd::Button>()) button->onClick.Subscribe(this, [this] { OnClick(); });
-    if (image) image->SetEnabled(false);
+    Show(false);
     CarSpawner::Inited.Subscribe(this, &ResetCar::OnInited);
+}
+
+void ResetCar::Show(bool shown) {
+    if (image) image->SetEnabled(shown);
+    if (label) {
+        label->SetEnabled(shown);
+        // The caption's own plate, which keeps it readable over the city, goes with it.
+        if (auto* plate = label->GetComponent<cd::Image>()) plate->SetEnabled(shown);
+    }
 }
 
 void ResetCar::OnInited() {
@@ -31,17 +41,17 @@ void ResetCar::OnInited() {
 
 void ResetCar::LateUpdate() {
     if (!isInited) return;
-    if (image) image->SetEnabled(false);
+    Show(false);
     if (!playerCar || !playerRigidbody) return;
     if (glm::length(playerRigidbody->velocity()) >= kStillSpeed) {
         inputAbs = 0.0f;
         return;
     }
     bool onItsRoof = glm::dot(playerCar->transform()->up(), glm::vec3(0, -1, 0)) > 0.0f;
-    if (onItsRoof && image) image->SetEnabled(true);
+    if (onItsRoof) Show(true);
     inputAbs += std::abs(cd::VehicleRegistry::ThrottleInput());
     inputAbs += std::abs(cd::VehicleRegistry::BrakeInput());
-    if (inputAbs > kInputToShow && image) image->SetEnabled(true);
+    if (inputAbs > kInputToShow) Show(true);
 }
 
 void ResetCar::OnClick() {

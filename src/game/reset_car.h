@@ -7,6 +7,7 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text.h"
 
 namespace Game {
 
@@ -25,6 +26,7 @@ public:
     // Scene-configured.
     cd::LayerMask layerMask = 0;
     cd::Ref<cd::Image> image;  // disabled, the button is neither seen nor pressable
+    cd::Ref<cd::Text> label;   // the button's caption, seen exactly while the image is
 
     cd::Ref<cd::GameObject> playerCar;
     cd::Ref<cd::Rigidbody> playerRigidbody;
@@ -41,10 +43,12 @@ public:
     void Reflect(V& v) {
         v("layerMask", layerMask);
         v("image", image);
+        v("label", label);
     }
 
 private:
     void OnInited();
+    void Show(bool shown);
 };
 
 }  // namespace Game

@@ -13,6 +13,12 @@ namespace UI {
 // The icon of the driving interface that shows where the current goal lies: the target projected
 // onto the screen and kept inside its edges, dropped to the bottom edge when the target is behind,
 // with the distance from the player's car in whole metres. Its owners set the target every frame.
+//
+// A point behind the camera projects mirrored through the screen's centre (the projection divides
+// by a negative depth), so its x is mirrored back before it is clamped: a goal behind on the left
+// is marked on the left. While the goal is in view the icon stands above it, its foot where
+// `heightAbove` metres over the target project, so it never covers the gate it marks; the distance
+// line sits under the icon, or over it on the bottom edge, and always wholly on the screen.
 class WaypointWidget : public cd::Component {
 public:
     static inline cd::StaticRef<WaypointWidget> Instance;
@@ -24,6 +30,7 @@ public:
     cd::Ref<cd::Image> icon;                  // scene-configured; placed in screen pixels
     cd::Ref<cd::Text> metersLabel;            // scene-configured
     cd::Ref<cd::Camera> _mainCamera;          // the vehicle controller's when absent
+    float heightAbove = 0.0f;                 // m over the target that the icon stands on; scene-configured
 
     // Shows the marker again if it was hidden, and aims it at the transform's object.
     void SetTarget(cd::Transform* newTarget);
@@ -36,7 +43,13 @@ public:
         v("icon", icon);
         v("metersLabel", metersLabel);
         v("_mainCamera", _mainCamera);
+        v("heightAbove", heightAbove);
     }
+
+private:
+    // Puts the distance line under the icon at (x, y), h high, over it when there is no room
+    // below, slid sideways as far as it must to stay on a W-wide screen.
+    void PlaceLabel(float x, float y, float h, float W);
 };
 
 }  // namespace UI

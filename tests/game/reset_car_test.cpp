@@ -4,6 +4,7 @@
 
 #include "game/car_spawner.h"
 #include "game/player.h"
+#include "platform/core/scene_file.h"
 #include "platform/physics/sphere_collider.h"
 #include "platform/traffic/road_node.h"
 #include "platform/ui/button.h"
@@ -144,6 +145,66 @@ TEST_F(ResetCarTest, AHiddenButtonCannotBePressed) {
     tap->Click();
     EXPECT_EQ(body->position(), glm::vec3(5, 0, 5));
     EXPECT_TRUE(body->isKinematic());
+}
+
+// The game's own starting car at the game's 60 frames a second, the button with its caption: a
+// normal start gets the car going before the rule's 30 frames of pedal, a wall in the way does not.
+class ResetCarOnTheRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetConsoleEnabled(false);
+        Localization::Localizator::SetLanguage(SystemLanguage::English);
+        GameObject* go = Templates::Instantiate("Car_0_Game", glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
+        car = go->GetComponent<VehicleCar>();
+        VehicleRegistry::RegisterPlayerVehicle(car);
+        go->AddComponent<Game::Player>();
+
+        GameObject* button = GameObject::Create("ResetButton");
+        button->SetActive(false);
+        image = button->AddComponent<Image>();
+        button->AddComponent<Button>();
+        caption = GameObject::Create("Label", button)->AddComponent<Text>();
+        reset = button->AddComponent<ResetCar>();
+        reset->image = image;
+        reset->label = caption;
+        button->SetActive(true);
+        engine.Step();
+        Game::CarSpawner::Inited.Invoke();
+    }
+    void TearDown() override { Log::SetConsoleEnabled(true); }
+    // Frames of full throttle until the button shows; -1 when it never does in that many.
+    int FramesUntilShown(int frames) {
+        VehicleRegistry::SetPlayerInput({1.0f, 0.0f, 0.0f});
+        for (int i = 1; i <= frames; ++i) {
+            engine.Step();
+            EXPECT_EQ(caption->enabled(), image->enabled()) << "the caption goes with the button";
+            if (image->enabled()) return i;
+        }
+        return -1;
+    }
+
+    Engine engine;  // 60 frames a second, as the game runs
+    VehicleCar* car = nullptr;
+    Image* image = nullptr;
+    Text* caption = nullptr;
+    ResetCar* reset = nullptr;
+};
+
+TEST_F(ResetCarOnTheRoadTest, ANormalStartNeverShowsTheButton) {
+    EXPECT_FALSE(image->enabled());
+    EXPECT_FALSE(caption->enabled());
+    EXPECT_EQ(FramesUntilShown(3 * 60), -1);
+    EXPECT_GT(car->speed(), 50.0f);
+}
+
+TEST_F(ResetCarOnTheRoadTest, ACarPushingAgainstAWallGetsTheButtonAfterThe30Frames) {
+    // A wall just ahead of the car's nose (2.1 m from its centre).
+    GameObject* wall = GameObject::Create("Wall");
+    wall->transform()->SetPosition({0, 1, 2.6f});
+    wall->AddComponent<BoxCollider>()->SetSize({10, 2, 0.5f});
+    EXPECT_EQ(FramesUntilShown(3 * 60), 31);
+    EXPECT_LT(car->speed(), ResetCar::kStillSpeed * 3.6f);
+    EXPECT_TRUE(caption->enabled());
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -49,20 +52,86 @@ protected:
     UI::WaypointWidget* widget = nullptr;
 };
 
-TEST_F(WaypointWidgetTest, TheIconSitsOnTheTargetInsideTheScreensEdgesAndDropsToTheBottomBehind) {
+// Where the icon goes for a goal at each bearing round the car, the camera 6 m behind it: the
+// side of the screen, and the bottom edge or over the goal. A point behind the camera projects
+// mirrored through the centre; the marker mirrors it back, so behind-left stays on the left.
+TEST_F(WaypointWidgetTest, AGoalRoundTheCarIsMarkedOnItsOwnSide) {
+    enum Side { Centre, LeftHalf, RightHalf, LeftEdge, RightEdge };
+    enum Height { OverTheGoal, BottomEdge, SideEdge };
     struct Case {
         const char* what;
-        glm::vec3 carAt, targetAt;
-        enum { Projected, Clamped, Left, Right, Top, Bottom } x, y;
+        glm::vec3 targetAt;
+        Side side;
+        Height height;
     };
     const float w = 32, W = 1920, H = 1080;
     for (const Case& c : {
-             Case{"in view", {0, 0, 0}, {2, 1, 20}, Case::Projected, Case::Projected},
-             Case{"off the left edge", {0, 0, 0}, {-100, 0, 20}, Case::Left, Case::Clamped},
-             Case{"off the right edge", {0, 0, 0}, {100, 0, 20}, Case::Right, Case::Clamped},
-             Case{"above the top", {0, 0, 0}, {0, 100, 20}, Case::Projected, Case::Top},
-             Case{"behind, away from the car's view", {0, 0, 0}, {5, 0, -20}, Case::Clamped, Case::Bottom},
-             Case{"behind the camera, ahead of the car", {0, 0, -20}, {0, 0, -10}, Case::Clamped, Case::Clamped},
+             Case{"ahead", {0, 0, 40}, Centre, OverTheGoal},
+             Case{"ahead-left", {-15, 0, 40}, LeftHalf, OverTheGoal},
+             Case{"ahead-right", {15, 0, 40}, RightHalf, OverTheGoal},
+             Case{"far ahead-left, off the screen", {-100, 0, 20}, LeftEdge, SideEdge},
+             Case{"beside on the left", {-30, 0, 0}, LeftEdge, SideEdge},
+             Case{"beside on the right", {30, 0, 0}, RightEdge, SideEdge},
+             Case{"beside on the left, level with the camera", {-30, 0, -8}, LeftEdge, BottomEdge},
+             Case{"beside on the right, level with the camera", {30, 0, -8}, RightEdge, BottomEdge},
+             Case{"behind", {0, 0, -40}, Centre, BottomEdge},
+             Case{"behind-left", {-10, 0, -40}, LeftHalf, BottomEdge},
+             Case{"behind-right", {10, 0, -40}, RightHalf, BottomEdge},
+         }) {
+        SCOPED_TRACE(c.what);
+        target->transform()->SetPosition(c.targetAt);
+        widget->SetTarget(target->transform());
+        engine.Step();
+        glm::vec3 at = IconAt();
+        switch (c.side) {
+            case Centre:
+                EXPECT_NEAR(at.x, W / 2, 1.0f);
+                break;
+            case LeftHalf:
+                EXPECT_GT(at.x, w + 1);
+                EXPECT_LT(at.x, W / 2 - 1);
+                break;
+            case RightHalf:
+                EXPECT_GT(at.x, W / 2 + 1);
+                EXPECT_LT(at.x, W - w - 1);
+                break;
+            case LeftEdge:
+                EXPECT_EQ(at.x, w);
+                break;
+            case RightEdge:
+                EXPECT_EQ(at.x, W - w);
+                break;
+        }
+        glm::vec3 p = camera->WorldToScreenPoint(c.targetAt);
+        switch (c.height) {
+            case OverTheGoal:
+                EXPECT_GE(at.y - w, p.y - 1e-3f) << "the icon stands on the goal, not over it";
+                break;
+            case BottomEdge:
+                EXPECT_EQ(at.y, w);
+                break;
+            case SideEdge:
+                EXPECT_GT(at.y, w);
+                EXPECT_LT(at.y, H - w);
+                break;
+        }
+        EXPECT_EQ(at.z, 0.0f);
+    }
+}
+
+TEST_F(WaypointWidgetTest, TheEdgesAndTheBehindRuleAreThoseOfTheProjection) {
+    struct Case {
+        const char* what;
+        glm::vec3 carAt, targetAt;
+        float x, y;  // NaN: the clamped projection, mirrored back in x behind the camera
+    };
+    const float w = 32, W = 1920, H = 1080, clamped = std::nanf("");
+    for (const Case& c : {
+             Case{"above the top", {0, 0, 0}, {0, 100, 20}, W / 2, H - w},
+             Case{"below the bottom", {0, 0, 0}, {0, -100, 20}, W / 2, clamped},
+             Case{"behind, away from the car's view", {0, 0, 0}, {5, 0, -20}, clamped, w},
+             // The camera has passed the car: behind the camera, but ahead of the car.
+             Case{"behind the camera, ahead of the car", {0, 0, -20}, {3, 0, -10}, clamped, clamped},
          }) {
         SCOPED_TRACE(c.what);
         car->transform()->SetPosition(c.carAt);
@@ -70,22 +139,51 @@ TEST_F(WaypointWidgetTest, TheIconSitsOnTheTargetInsideTheScreensEdgesAndDropsTo
         widget->SetTarget(target->transform());
         engine.Step();
         glm::vec3 p = camera->WorldToScreenPoint(c.targetAt);
-        auto expect = [&](auto kind, float projected, float size) {
-            switch (kind) {
-                case Case::Projected:
-                    return projected;
-                case Case::Clamped:
-                    return std::clamp(projected, w, size - w);
-                case Case::Left:
-                case Case::Bottom:
-                    return w;
-                default:
-                    return size - w;
-            }
-        };
-        EXPECT_NEAR(IconAt().x, expect(c.x, p.x, W), 1e-3f);
-        EXPECT_NEAR(IconAt().y, expect(c.y, p.y, H), 1e-3f);
-        EXPECT_EQ(IconAt().z, 0.0f);
+        float x = p.z < 0 ? W - p.x : p.x;
+        EXPECT_NEAR(IconAt().x, std::isnan(c.x) ? std::clamp(x, w, W - w) : c.x, 1e-3f);
+        EXPECT_NEAR(IconAt().y, std::isnan(c.y) ? std::clamp(p.y, w, H - w) : c.y, 1e-3f);
+    }
+}
+
+// A gate like the race's, standing over its point up to 9 m, marked with the icon's foot 10 m up.
+TEST_F(WaypointWidgetTest, TheIconAndItsDistanceStandOverTheGateNeverOnIt) {
+    GameObject* label = widget->metersLabel->gameObject();
+    label->AddComponent<RectTransform>()->SetSize({160, 40});
+    widget->heightAbove = 10.0f;
+    for (float distance : {15.0f, 40.0f, 120.0f}) {
+        SCOPED_TRACE(distance);
+        glm::vec3 point{4, 0, distance};
+        target->transform()->SetPosition(point);
+        widget->SetTarget(target->transform());
+        engine.Step();
+        float gateTop = camera->WorldToScreenPoint(point + glm::vec3(0, 9, 0)).y;
+        float labelBottom = label->transform()->position().y - 20;
+        EXPECT_GE(labelBottom, gateTop);
+        EXPECT_NEAR(IconAt().y - 32, labelBottom + 40, 1e-3f) << "the line sits right under the icon";
+        EXPECT_NEAR(label->transform()->position().x, IconAt().x, 1e-3f);
+    }
+}
+
+TEST_F(WaypointWidgetTest, TheDistanceLineStaysWhollyOnTheScreen) {
+    GameObject* label = widget->metersLabel->gameObject();
+    label->AddComponent<RectTransform>()->SetSize({160, 40});
+    const float W = 1920, H = 1080;
+    for (glm::vec3 at : {glm::vec3{-100, 0, 20}, glm::vec3{100, 0, 20}, glm::vec3{0, 0, -40}, glm::vec3{-25, 0, -30},
+                         glm::vec3{30, 0, -8}, glm::vec3{0, 100, 20}, glm::vec3{0, 0, 40}}) {
+        SCOPED_TRACE(at.x);
+        SCOPED_TRACE(at.z);
+        target->transform()->SetPosition(at);
+        widget->SetTarget(target->transform());
+        engine.Step();
+        glm::vec3 c = label->transform()->position();
+        EXPECT_GE(c.x - 80, 0.0f);
+        EXPECT_LE(c.x + 80, W);
+        EXPECT_GE(c.y - 20, 0.0f);
+        EXPECT_LE(c.y + 20, H);
+        // It never lies over the icon.
+        glm::vec3 i = IconAt();
+        bool apart = std::abs(c.y - i.y) >= 20 + 32 - 1e-3f || std::abs(c.x - i.x) >= 80 + 32 - 1e-3f;
+        EXPECT_TRUE(apart);
     }
 }
 

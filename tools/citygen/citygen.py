@@ -754,7 +754,12 @@ def track_ui_template():
     destination = lambda name, x, sprite, key: node(
         name, (x, 560), (200, 200), [{"type": "Image", "sprite": sprite}, {"type": "Button"}],
         [node("Label", (0, -80), (220, 50), label(key)["components"])])
-    return {"name": "TrackUI", "components": [{"type": "Canvas", "sortingOrder": 5}, ui], "children": [
+    # A passed gate flashes the counter and tints the screen for a moment; the clock's last
+    # seconds tick in red.
+    feedback = {"type": "RaceFeedback", "checkpoints": at("Stats/Checkpoints"), "timer": at("Stats/Timer"),
+                "flash": at("GateFlash")}
+    return {"name": "TrackUI", "components": [{"type": "Canvas", "sortingOrder": 5}, ui, feedback], "children": [
+        node("GateFlash", components=[{"type": "Image", "color": [0.3, 1, 0.4, 0.22], "raycastTarget": False}]),
         node("Stats", active=False, children=[
             anchored(plate("CashPlate", (180, 1020), (340, 80)), TOP_LEFT),
             anchored(text("Cash", (180, 1020), (320, 70), 36, bestFit=True, minSize=18, maxSize=36, color=WHITE), TOP_LEFT),
@@ -832,10 +837,18 @@ def banner_animator(seconds):
 def vehicle_canvas_template():
     v = lambda path: "VehicleCanvas/" + path
     return {"name": "VehicleCanvas", "components": [{"type": "Canvas"}], "children": [
-        anchored(text("Speed", (1720, 110), (300, 80), 40), BOTTOM_RIGHT),
+        # Above the pedals: the player's speed in their language's unit, on a plate (the city shows
+        # through behind it).
+        anchored(plate("SpeedPlate", (1630, 340), (340, 90)), BOTTOM_RIGHT),
+        anchored(node("Speed", (1630, 340), (320, 80), [{"type": "Text", "fontSize": 44, "color": WHITE},
+                                                        {"type": "Speedometer"}]), BOTTOM_RIGHT),
+        # Shown, with its caption and the caption's plate, only while the car needs it.
         anchored(node("ResetButton", (1840, 820), (120, 120), [
             {"type": "Image", "sprite": "button_reset"}, {"type": "Button"},
-            {"type": "ResetCar", "layerMask": ROAD_LAYER_MASK, "image": v("ResetButton")}]), TOP_RIGHT),
+            {"type": "ResetCar", "layerMask": ROAD_LAYER_MASK, "image": v("ResetButton"), "label": v("ResetButton/Label")}],
+            [node("Label", (0, -86), (200, 48), [{"type": "Image", "color": [0, 0, 0, 0.6], "raycastTarget": False},
+                                                 {"type": "Text", "fontSize": 32, "color": WHITE, "raycastTarget": False},
+                                                 {"type": "LocalizeText", "key": "ResetCar"}])]), TOP_RIGHT),
         node("Notification", components=[{
             "type": "NotificationCams", "icon": v("Notification/Success/Icon"),
             "camSprite": "icon_cam", "carSprite": "icon_car", "mapSprite": "icon_map", "moneySprite": "icon_money",
@@ -849,9 +862,10 @@ def vehicle_canvas_template():
                 BANNER_PLATE,
                 {"type": "Text", "fontSize": 28, "bestFit": True, "minSize": 14, "maxSize": 28, "color": WHITE},
                 banner_animator(2.5)])]),
-        # The marker of the current goal; the widget places its icon every frame. Not tappable.
+        # The marker of the current goal; the widget places its icon every frame, over the gate (its
+        # trigger reaches 9 m above the point). Not tappable.
         node("Waypoint", components=[{"type": "WaypointWidget", "icon": v("Waypoint/Icon"),
-                                      "metersLabel": v("Waypoint/Icon/Meters")}], children=[
+                                      "metersLabel": v("Waypoint/Icon/Meters"), "heightAbove": 10}], children=[
             node("Icon", (960, 540), (64, 64), [{"type": "Image", "sprite": "icon_waypoint", "raycastTarget": False}], [
                 node("Meters", (0, -50), (160, 40), [{"type": "Image", "color": [0, 0, 0, 0.6], "raycastTarget": False},
                                                      {"type": "Text", "fontSize": 24, "color": WHITE, "raycastTarget": False}])])]),

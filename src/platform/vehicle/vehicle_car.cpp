@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/component_registry.h"
 #include "platform/core/game_object.h"
@@ -26,6 +28,11 @@ constexpr float kKmhPerMs = 3.6f;
 constexpr float kGroundReach = 0.05f;
 // Below this speed (m/s) a throttle against the old direction drives rather than brakes.
 constexpr float kStandstill = 0.5f;
+constexpr float kWattsPerHp = 745.7f;
+// An arcade car pulls twice as hard as a road car of its power would.
+constexpr float kArcadePower = 2.0f;
+// Below this speed (m/s) the power limit is taken at it: at a standstill the torque decides.
+constexpr float kPowerFloor = 1.0f;
 
 glm::vec3 FlatForward(const Transform& t) {
     glm::vec3 f = t.forward();
@@ -62,6 +69,31 @@ float VehicleCar::speed() const {
 float VehicleCar::forwardSpeed() const {
     Rigidbody* rb = rigidbody();
     return rb ? glm::dot(rb->velocity(), FlatForward(*transform())) : 0.0f;
+}
+
+float VehicleCar::Curvature(float steer, float speed) const {
+    if (!(wheelBase > 0.0f)) return 0.0f;
+    float geometric = std::tan(glm::radians(std::clamp(steer, -1.0f, 1.0f) * maxSteerAngle)) / wheelBase;
+    float fullLock = std::tan(glm::radians(maxSteerAngle)) / wheelBase;
+    if (!(fullLock > 0.0f) || !(maxLateralAcceleration > 0.0f)) return geometric;
+    // The speed where grip starts to take over from the wheels' geometry.
+    float share = std::abs(speed) / std::sqrt(maxLateralAcceleration / fullLock);
+    float share2 = share * share;
+    return geometric / std::sqrt(1.0f + share2 * share2);
+}
+
+float VehicleCar::TurningRadius(float speed) const {
+    float c = Curvature(1.0f, speed);
+    return c > 0.0f ? 1.0f / c : std::numeric_limits<float>::infinity();
+}
+
+float VehicleCar::CorneringSpeed(float radius) const {
+    float fullLock = wheelBase > 0.0f ? std::tan(glm::radians(maxSteerAngle)) / wheelBase : 0.0f;
+    float reach = fullLock * radius;  // the circle's radius in units of the tightest one
+    if (!(reach > 1.0f)) return 0.0f;
+    if (!(maxLateralAcceleration > 0.0f) || !std::isfinite(reach)) return std::numeric_limits<float>::infinity();
+    // Curvature(1, v) = 1 / radius solved for v.
+    return std::sqrt(maxLateralAcceleration / fullLock) * std::pow(reach * reach - 1.0f, 0.25f);
 }
 
 void VehicleCar::Stop() {
@@ -136,9 +168,12 @@ void VehicleCar::FixedUpdate() {
 
     float top = (drive >= 0.0f ? maxSpeed : maxReverseSpeed) / kKmhPerMs;
     if (drive != 0.0f && top > 0.0f) {
-        float a0 = std::max(0.0f, maxEngineTorque) * driveRatio / (radius * mass);
-        float headroom = std::max(0.0f, 1.0f - std::abs(v) / top);
-        float next = v + drive * a0 * headroom * dt;
+        float pull = std::max(0.0f, maxEngineTorque) * driveRatio / (radius * mass);
+        if (enginePower > 0.0f)
+            pull =
+                std::min(pull, enginePower * kWattsPerHp * kArcadePower / (mass * std::max(std::abs(v), kPowerFloor)));
+        float share = std::abs(v) / top;
+        float next = v + drive * pull * std::max(0.0f, 1.0f - kTopSpeedDrag * share * share) * dt;
         // Never pushed past the top speed, though a faster car (downhill, shoved) keeps its speed.
         if (drive > 0.0f && next > top) next = std::max(v, top);
         if (drive < 0.0f && next < -top) next = std::min(v, -top);
@@ -150,8 +185,7 @@ void VehicleCar::FixedUpdate() {
 
     // Full grip: whatever slid sideways is gone, the height is the physics layer's.
     rb->SetVelocity(forward * v + glm::vec3(0.0f, velocity.y, 0.0f));
-    float yawRate = 0.0f;
-    if (wheelBase > 0.0f) yawRate = v * std::tan(glm::radians(in.steer * maxSteerAngle)) / wheelBase;
+    float yawRate = v * Curvature(in.steer, v);
     // A positive turn about +Y takes +Z (forward) toward +X (right): steering right.
     rb->SetAngularVelocity(glm::vec3(0.0f, yawRate, 0.0f));
 }
@@ -171,6 +205,9 @@ void VehicleCar::CheckRead() const {
     if (!(maxSteerAngle >= 0.0f && maxSteerAngle < 90.0f)) fail("maxSteerAngle must be from 0 to below 90");
     if (!(wheelBase > 0.0f) || !finite(wheelBase)) fail("wheelBase must be above 0");
     if (!(rollingResistance >= 0.0f) || !finite(rollingResistance)) fail("rollingResistance must not be negative");
+    if (!(enginePower >= 0.0f) || !finite(enginePower)) fail("enginePower must not be negative");
+    if (!(maxLateralAcceleration >= 0.0f) || !finite(maxLateralAcceleration))
+        fail("maxLateralAcceleration must not be negative");
 }
 
 }  // namespace cd

@@ -206,6 +206,52 @@ TEST_F(VehicleCarTest, SteeringTurnsTheCarTowardTheSideAsked) {
     EXPECT_EQ(car->transform()->rotation(), glm::quat(1, 0, 0, 0));
 }
 
+// Steering authority: the wheels' geometry at walking pace, the tyres' grip at speed, with no step
+// between the two.
+TEST_F(VehicleCarTest, SteeringAuthorityFallsOffSmoothlyWithSpeed) {
+    Engine engine(OneStepPerFrame());
+    VehicleCar* car = MakeCar();
+    EXPECT_NEAR(car->TurningRadius(0.0f), car->wheelBase / std::tan(glm::radians(car->maxSteerAngle)), 1e-4f);
+    float previousYaw = 0.0f, previousRadius = 0.0f;
+    for (int kmh = 1; kmh <= 250; ++kmh) {
+        SCOPED_TRACE(kmh);
+        float v = static_cast<float>(kmh) / 3.6f;
+        float radius = car->TurningRadius(v);
+        float yaw = v / radius;
+        EXPECT_LE(v * yaw, car->maxLateralAcceleration + 1e-3f) << "never more sideways pull than the grip";
+        EXPECT_GE(radius, previousRadius) << "faster, never tighter";
+        EXPECT_GT(yaw, previousYaw * 0.97f) << "no cliff: a km/h more never takes much of the turn away";
+        previousYaw = yaw;
+        previousRadius = radius;
+        // The inverse: the speed at which a circle of that radius is still driven.
+        EXPECT_NEAR(car->CorneringSpeed(radius), v, std::max(0.01f * v, 0.05f));
+    }
+    EXPECT_EQ(car->CorneringSpeed(car->TurningRadius(0.0f) * 0.9f), 0.0f) << "tighter than the wheels turn";
+    car->maxLateralAcceleration = 0.0f;
+    EXPECT_NEAR(car->TurningRadius(40.0f), car->TurningRadius(0.0f), 1e-4f) << "no grip limit: geometry alone";
+    EXPECT_TRUE(std::isinf(car->CorneringSpeed(50.0f)));
+}
+
+// 0.8 s of full steering at a steady speed, as a player taps the key: a quarter turn and more when
+// slow, still a clear change of heading at speed.
+TEST_F(VehicleCarTest, AShortSteerTurnsTheCarAtEverySpeed) {
+    struct Case {
+        float kmh, atLeast, atMost;  // degrees of heading
+    };
+    for (Case c : {Case{20, 50, 80}, Case{60, 30, 50}, Case{120, 15, 30}}) {
+        SCOPED_TRACE(c.kmh);
+        Engine engine(OneStepPerFrame());
+        VehicleCar* car = MakeCar();
+        car->rollingResistance = 0.0f;
+        car->rigidbody()->SetVelocity({0.0f, 0.0f, c.kmh / 3.6f});
+        Drive(engine, car, {0.0f, 0.0f, 1.0f}, 40);
+        glm::vec3 f = car->transform()->forward();
+        float degrees = glm::degrees(std::atan2(f.x, f.z));
+        EXPECT_GE(degrees, c.atLeast);
+        EXPECT_LE(degrees, c.atMost);
+    }
+}
+
 TEST_F(VehicleCarTest, InputIsClampedIntoItsRanges) {
     Engine engine(OneStepPerFrame());
     VehicleCar* car = MakeCar();

@@ -31,7 +31,7 @@ TEST_F(VehicleSceneFileTest, ScenesDeclareCarsDriversAndChaseCameras) {
         {"type": "BoxCollider", "size": [2, 1.4, 4], "center": [0, 0.7, 0]},
         {"type": "VehicleCar", "maxSpeed": 90, "maxReverseSpeed": 15, "maxEngineTorque": 250, "brakeTorque": 2500,
          "clutchInertia": 0.2, "driveRatio": 7, "wheelRadius": 0.3, "maxSteerAngle": 30, "wheelBase": 2.4,
-         "rollingResistance": 0.3, "canControl": false},
+         "rollingResistance": 0.3, "enginePower": 110, "maxLateralAcceleration": 11, "canControl": false},
         {"type": "VehicleAiDriver", "waypoints": ["A", "B"], "reachRadius": 4, "cruiseSpeed": 35, "loop": false}]},
       {"name": "Cam", "components": [{"type": "ChaseCamera", "target": "Car", "distance": 8, "height": 3,
                                       "lookAtHeight": 0.5, "followSharpness": 0}]}
@@ -51,6 +51,8 @@ TEST_F(VehicleSceneFileTest, ScenesDeclareCarsDriversAndChaseCameras) {
     EXPECT_EQ(car->maxSteerAngle, 30.0f);
     EXPECT_EQ(car->wheelBase, 2.4f);
     EXPECT_EQ(car->rollingResistance, 0.3f);
+    EXPECT_EQ(car->enginePower, 110.0f);
+    EXPECT_EQ(car->maxLateralAcceleration, 11.0f);
     EXPECT_FALSE(car->canControl());
     auto* driver = s->Find("Car")->GetComponent<VehicleAiDriver>();
     ASSERT_EQ(driver->waypoints.size(), 2u);
@@ -79,6 +81,8 @@ TEST_F(VehicleSceneFileTest, ImpossibleValuesAreLoadErrorsNamingTheCar) {
                    Case{R"({"type": "VehicleCar", "brakeTorque": -1})", "brakeTorque must not be negative"},
                    Case{R"({"type": "VehicleCar", "clutchInertia": -0.1})", "clutchInertia must not be negative"},
                    Case{R"({"type": "VehicleCar", "maxSteerAngle": 90})", "maxSteerAngle"},
+                   Case{R"({"type": "VehicleCar", "enginePower": -5})", "enginePower must not be negative"},
+                   Case{R"({"type": "VehicleCar", "maxLateralAcceleration": -1})", "maxLateralAcceleration"},
                    Case{R"({"type": "VehicleAiDriver", "reachRadius": 0})", "reachRadius must be above 0"},
                    Case{R"({"type": "VehicleAiDriver", "waypoints": ["Nowhere"]})", "Nowhere"},
                    Case{R"({"type": "ChaseCamera", "followSharpness": -1})", "followSharpness"}}) {
