@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/core/component_registry.h"
+#include "platform/core/time.h"
 #include "platform/render/screen.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/vehicle/vehicle_car.h"
@@ -46,6 +47,10 @@ void WaypointWidget::LateUpdate() {
     }
     cd::VehicleCar* car = cd::VehicleRegistry::ActivePlayerVehicle();
     if (!car || !icon) return;
+    const bool frozen = cd::Time::timeScale() == 0.0f;
+    for (cd::Component* shown : {static_cast<cd::Component*>(icon.get()), static_cast<cd::Component*>(metersLabel.get())})
+        if (shown && shown->gameObject()->activeSelf() == frozen) shown->gameObject()->SetActive(!frozen);
+    if (frozen) return;
 
     const glm::vec2 size = ScreenSize(*icon);
     const float w = size.x, h = size.y;
@@ -78,7 +83,8 @@ void WaypointWidget::LateUpdate() {
             if (metersLabel) foot += ScreenSize(*metersLabel).y;
             at = foot + h / 2;
         }
-        y = Clamp(at, h / 2, H - h / 2);
+        const float top = topMargin * std::abs(icon->transform()->lossyScale().y);
+        y = Clamp(at, h / 2, H - top - h / 2);
     }
     icon->transform()->SetPosition({x, y, 0.0f});
 

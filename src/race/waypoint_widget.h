@@ -18,7 +18,9 @@ namespace UI {
 // by a negative depth), so its x is mirrored back before it is clamped: a goal behind on the left
 // is marked on the left. While the goal is in view the icon stands above it, its foot where
 // `heightAbove` metres over the target project, so it never covers the gate it marks; the distance
-// line sits under the icon, or over it on the bottom edge, and always wholly on the screen.
+// line sits under the icon, or over it on the bottom edge, and always wholly on the screen. The
+// icon stays below the top `topMargin` reference pixels, where the race's counters stand, and is
+// hidden while the game stands frozen (the pause, the finish panel), when it would only cover them.
 class WaypointWidget : public cd::Component {
 public:
     static inline cd::StaticRef<WaypointWidget> Instance;
@@ -31,6 +33,7 @@ public:
     cd::Ref<cd::Text> metersLabel;            // scene-configured
     cd::Ref<cd::Camera> _mainCamera;          // the vehicle controller's when absent
     float heightAbove = 0.0f;                 // m over the target that the icon stands on; scene-configured
+    float topMargin = 0.0f;                   // reference pixels at the top kept free; scene-configured
 
     // Shows the marker again if it was hidden, and aims it at the transform's object.
     void SetTarget(cd::Transform* newTarget);
@@ -44,6 +47,7 @@ public:
         v("metersLabel", metersLabel);
         v("_mainCamera", _mainCamera);
         v("heightAbove", heightAbove);
+        v("topMargin", topMargin);
     }
 
 private:

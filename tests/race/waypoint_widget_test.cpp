@@ -8,6 +8,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/render/camera.h"
 #include "platform/render/screen.h"
 #include "platform/ui/rect_transform.h"
@@ -185,6 +186,24 @@ TEST_F(WaypointWidgetTest, TheDistanceLineStaysWhollyOnTheScreen) {
         bool apart = std::abs(c.y - i.y) >= 20 + 32 - 1e-3f || std::abs(c.x - i.x) >= 80 + 32 - 1e-3f;
         EXPECT_TRUE(apart);
     }
+}
+
+// The race's counters stand in the top band of the screen, and a frozen game shows its panels.
+TEST_F(WaypointWidgetTest, TheIconKeepsOutOfTheTopBandAndHidesWhileTheGameIsFrozen) {
+    widget->topMargin = 230;
+    target->transform()->SetPosition({0, 100, 20});  // projects far above the top edge
+    widget->SetTarget(target->transform());
+    engine.Step();
+    EXPECT_NEAR(IconAt().y, 1080 - 230 - 32, 1e-3f);
+
+    Time::SetTimeScale(0);
+    engine.Step();
+    EXPECT_FALSE(widget->icon->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(widget->metersLabel->gameObject()->activeInHierarchy());
+    Time::SetTimeScale(1);
+    engine.Step();
+    EXPECT_TRUE(widget->icon->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(widget->metersLabel->gameObject()->activeInHierarchy());
 }
 
 TEST_F(WaypointWidgetTest, TheDistanceIsInWholeMetresTruncated) {
