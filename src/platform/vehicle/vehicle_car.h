@@ -58,6 +58,8 @@ public:
     float speed() const;
     // Signed speed along the heading in m/s (negative while reversing).
     float forwardSpeed() const;
+    // The front wheels' angle now, degrees, positive to the right: what a drawn wheel shows.
+    float steerAngle() const { return canControl_ ? input_.steer * maxSteerAngle : 0.0f; }
     // The drive after the clutch, -1 .. 1.
     float appliedDrive() const { return drive_; }
     // Whether the last fixed step found ground under the car.
