@@ -37,6 +37,7 @@ void SpeedCam::OnTriggerEnter(cd::Collider& other) {
         OnTooSlow.Invoke(this);
         return;
     }
+    if (flash) flash->SetTrigger(FlashTrigger);
     if (interceptor) interceptor->SetEnabled(true);
     if (IsCollected()) return;
     RecordCollection(DefaultReward);

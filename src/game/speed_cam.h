@@ -11,11 +11,12 @@ class VehicleAiDriver;
 namespace Game {
 
 // A speed camera: passing it at or above its speed opens it once (flag, total, 100 money) and
-// releases its pursuer on every such pass; passing below it raises OnTooSlow. A passed camera
+// flashes and releases its pursuer on every such pass; passing below it raises OnTooSlow. A passed camera
 // stays in the scene, shown open.
 class SpeedCam : public CollectableObject {
 public:
     static constexpr int IsOpen = cd::Animator::StringToHash("IsOpen");
+    static constexpr int FlashTrigger = cd::Animator::StringToHash("flash");
 
     static inline cd::StaticEvent<SpeedCam*> OnTooSlow;
 
@@ -25,6 +26,9 @@ public:
     // whose "IsOpen" shows the camera passed.
     float speed = 0.0f;
     cd::Ref<cd::Animator> anim;
+    // Optional: the flash lamp's animator, whose "flash" fires at every pass at or above the
+    // speed (the lamp's clip lights it for a moment).
+    cd::Ref<cd::Animator> flash;
     // The pursuing car placed under the camera; found when the camera is created.
     cd::Ref<cd::VehicleAiDriver> interceptor;
 
@@ -38,6 +42,7 @@ public:
     void Reflect(V& v) {
         v("speed", speed);
         v("anim", anim);
+        v("flash", flash);
     }
 
 private:

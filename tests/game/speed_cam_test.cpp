@@ -110,6 +110,32 @@ TEST_F(SpeedCamTest, AnOpenCameraPaysNothingMoreButStillReleasesAndStillSaysTooS
     EXPECT_THAT(tooSlow, ::testing::ElementsAre(cam));
 }
 
+// The lamp is a child with a clip that shows it while it plays: every pass at the speed lights it,
+// an open camera's too; a slow pass does not.
+TEST_F(SpeedCamTest, EveryFastPassFiresTheFlashAndASlowOneDoesNot) {
+    SpeedCam* cam = Camera80();
+    GameObject* lamp = GameObject::Create("Flash", cam->gameObject());
+    auto* flash = lamp->AddComponent<Animator>();
+    flash->clips = {{"flash", 0.3f}};
+    flash->hiddenWhenIdle = true;
+    cam->flash = flash;
+    GameObject* car = Car<Game::Player>();
+    engine.Step();
+    EXPECT_FALSE(flash->IsPlaying());
+    EXPECT_EQ(lamp->transform()->localScale(), glm::vec3(0.0f)) << "dark until a pass";
+
+    Pass(car, 60, -10, 10);
+    EXPECT_FALSE(flash->IsPlaying());
+    Pass(car, 90, 10, -10);
+    EXPECT_TRUE(flash->IsPlaying());
+    EXPECT_EQ(lamp->transform()->localScale(), glm::vec3(1.0f));
+    engine.RunSeconds(0.5);
+    EXPECT_FALSE(flash->IsPlaying()) << "a flash, not a lamp left on";
+    Pass(car, 90, -10, 10);
+    EXPECT_TRUE(flash->IsPlaying()) << "an open camera flashes too";
+    EXPECT_EQ(flash->TriggerCount(SpeedCam::FlashTrigger), 2);
+}
+
 TEST_F(SpeedCamTest, OnlyThePlayersCarCountsAndOnlyWithACar) {
     SpeedCam* cam = Camera80();
     Listen();
