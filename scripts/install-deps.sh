@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   curl zip
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+  libtinygltf-dev
   nodejs redis-server
 )
 # The room server's packages come from the npm registry (scripts/room-server.sh installs them from

@@ -381,6 +381,8 @@ GATE_HALF = 8.3  # its posts stand just outside the trigger's 16 m
 
 
 def checkpoint_gate():
+    """Posts down to the road, a beam, and the glowing banner between them: only the route's
+    current gate exists, so the one that glows is always the one to drive through next."""
     m = Mesh("checkpoint_gate")
     for side in (-1, 1):
         x = side * GATE_HALF
@@ -390,28 +392,18 @@ def checkpoint_gate():
             y = -GATE_DROP + 1.2 + k * 2.0
             m.box(WHITE, (x - 0.22, y, -0.22), (x + 0.22, y + 0.8, 0.22))
     m.box(RED, (-GATE_HALF - 0.2, 1.8, -0.25), (GATE_HALF + 0.2, 2.2, 0.25))
-    return m
-
-
-def checkpoint_banner():
-    """The glowing band across the gate: only the route's current gate exists, so the one to
-    drive through next is always the one that glows."""
-    m = Mesh("checkpoint_banner")
     glow = Material("gate_glow", (1.0, 0.6, 0.1), emissive=(1.6, 0.8, 0.1))
     arrow = Material("gate_arrow", (1.0, 1.0, 1.0), emissive=(1.5, 1.5, 1.5))
     m.box(glow, (-GATE_HALF + 0.2, 0.2, -0.08), (GATE_HALF - 0.2, 1.8, 0.08))
-    # Chevrons on both faces pointing along the route (+z is where the next point lies).
+    # Chevrons on both faces pointing down to the road: drive through here.
     for face in (-1, 1):
         z = face * 0.09
         for k in range(-3, 4):
             cx = k * 2.0
-            pts = [(cx - 0.5, 0.5), (cx, 1.0), (cx - 0.5, 1.5), (cx - 0.2, 1.5), (cx + 0.3, 1.0), (cx - 0.2, 0.5)]
-            if face < 0:
-                pts = [(-x, y) for x, y in pts]
-            # A chevron points across the gate, towards +x seen from +z: drawn as two quads.
-            for a, b, c, d in ((pts[0], pts[1], pts[4], pts[5]), (pts[1], pts[2], pts[3], pts[4])):
-                quad = [(a[0], a[1], z), (b[0], b[1], z), (c[0], c[1], z), (d[0], d[1], z)]
-                m.polygon(arrow, quad if face > 0 else list(reversed(quad)))
+            for arm in ([(cx - 0.5, 1.55), (cx - 0.5, 1.25), (cx, 0.75), (cx, 1.05)],
+                        [(cx, 1.05), (cx, 0.75), (cx + 0.5, 1.25), (cx + 0.5, 1.55)]):
+                quad = [(x, y, z) for x, y in arm]  # counter-clockwise seen from +z
+                m.polygon(arrow, quad if face > 0 else quad[::-1])
     return m
 
 
@@ -578,7 +570,7 @@ def meshes():
     for large, (name, radius) in WHEELS.items():
         out[name] = wheel(name, radius, width=0.28 if large else WHEEL_WIDTH)
     for make in (pursuer_lights, pedestrian, map_fragment, car_part_container, money, bonus_money, speed_camera,
-                 speed_camera_flash, checkpoint_gate, checkpoint_banner, windmill_tower, windmill_blades, sign_board,
+                 speed_camera_flash, checkpoint_gate, windmill_tower, windmill_blades, sign_board,
                  barrier_arm, barrier_stand, lift_platform, spinner_arm, raft_platform, garage_room, garage_stand):
         mesh = make()
         out[mesh.name] = mesh

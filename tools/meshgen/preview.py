@@ -4,7 +4,8 @@ face's NORMAL, faces facing away left out (so a face wound the wrong way shows a
 emissive parts at full brightness. Reads back what the writer wrote, node transforms aside.
 
 Usage: preview.py OUT.png FILE.gltf[@x,y,z]... [--eye X Y Z] [--at X Y Z] [--size WxH] [--fov DEG]
-A file may carry an offset (@x,y,z) to stand it somewhere else. Python 3 standard library only.
+A file may carry an offset (@x,y,z) to stand it somewhere else and a tint (#rrggbb), as the scene's
+material tints it. Python 3 standard library only.
 """
 
 import argparse
@@ -15,7 +16,7 @@ import struct
 import zlib
 
 
-def read_triangles(path, offset=(0.0, 0.0, 0.0)):
+def read_triangles(path, offset=(0.0, 0.0, 0.0), tint=(1.0, 1.0, 1.0)):
     with open(path, encoding="utf-8") as f:
         doc = json.load(f)
     uri = doc["buffers"][0]["uri"]
@@ -37,7 +38,7 @@ def read_triangles(path, offset=(0.0, 0.0, 0.0)):
     for mesh in doc["meshes"]:
         for prim in mesh["primitives"]:
             mat = doc["materials"][prim["material"]]
-            colour = mat["pbrMetallicRoughness"]["baseColorFactor"][:3]
+            colour = [c * t for c, t in zip(mat["pbrMetallicRoughness"]["baseColorFactor"][:3], tint)]
             glow = mat.get("emissiveFactor")
             pos = values(prim["attributes"]["POSITION"])
             nor = values(prim["attributes"]["NORMAL"])
@@ -134,9 +135,11 @@ def main():
     args = ap.parse_args()
     tris = []
     for spec in args.files:
+        spec, _, tint = spec.partition("#")
         path, _, off = spec.partition("@")
         offset = tuple(float(v) for v in off.split(",")) if off else (0.0, 0.0, 0.0)
-        tris += read_triangles(path, offset)
+        rgb = tuple(int(tint[i:i + 2], 16) / 255.0 for i in (0, 2, 4)) if tint else (1.0, 1.0, 1.0)
+        tris += read_triangles(path, offset, rgb)
     w, h = (int(v) for v in args.size.split("x"))
     write_png(args.out, render(tris, tuple(args.eye), tuple(args.at), w, h, args.fov))
 

@@ -38,7 +38,7 @@ void WheelVisual::LateUpdate() {
         float target = car_ ? car_->steerAngle() : 0.0f;
         float blend = steerSharpness > 0.0f ? 1.0f - std::exp(-steerSharpness * Time::deltaTime()) : 1.0f;
         steer += (target - steer) * blend;
-        if (std::abs(target - steer) < 1e-3f) steer = target;
+        if (std::abs(target - steer) < 0.01f) steer = target;  // a hundredth of a degree shows nothing
     }
     // A wheel that neither rolled nor steered keeps its pose: nothing to write.
     if (turned == 0.0f && steer == steer_) return;

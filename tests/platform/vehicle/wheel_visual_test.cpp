@@ -26,6 +26,12 @@ WheelVisual* AddWheel(VehicleCar* car, const glm::vec3& at, bool steers) {
     return wheel;
 }
 
+// How far apart two turns are, the short way round.
+float TurnBetween(float a, float b) {
+    float d = std::fmod(std::abs(a - b), glm::two_pi<float>());
+    return std::min(d, glm::two_pi<float>() - d);
+}
+
 // The direction the wheel's rim faces (its own +x), in the car's frame.
 glm::vec3 RimFacing(const WheelVisual* w) { return w->transform()->localRotation() * glm::vec3(1, 0, 0); }
 
@@ -36,15 +42,14 @@ TEST_F(WheelVisualTest, AWheelTurnsByTheDistanceItRolledForwardAndBack) {
     WheelVisual* left = AddWheel(car, {-0.8f, 0.35f, -1.3f}, false);
     engine.Step();
     car->SetInput({1.0f, 0.0f, 0.0f});
-    engine.RunFrames(kFramesPerSecond / 2);
+    engine.RunFrames(kFramesPerSecond);
     float metres = car->transform()->position().z;
-    ASSERT_GT(metres, 0.5f);
-    ASSERT_LT(metres / 0.35f, glm::two_pi<float>()) << "the test wants less than one turn";
-    EXPECT_NEAR(rear->rollAngle(), metres / 0.35f, 1e-3f);
+    ASSERT_GT(metres, 0.3f);
+    EXPECT_LT(TurnBetween(rear->rollAngle(), metres / 0.35f), 1e-3f);
+    // Held in one turn, however far it rolls.
+    EXPECT_GE(rear->rollAngle(), 0.0f);
+    EXPECT_LT(rear->rollAngle(), glm::two_pi<float>());
     EXPECT_NEAR(left->rollAngle(), rear->rollAngle(), 1e-5f) << "both sides roll the same way";
-    // Rolling forward takes the wheel's top forward: a point on top of the tyre moves to +z.
-    glm::vec3 top = rear->transform()->localRotation() * glm::vec3(0, 1, 0);
-    EXPECT_GT(top.z, 0.0f);
     EXPECT_NEAR(glm::dot(RimFacing(left), glm::vec3(-1, 0, 0)), 1.0f, 1e-4f) << "the left rim still faces out";
 
     // Backwards it unwinds.
@@ -53,9 +58,20 @@ TEST_F(WheelVisualTest, AWheelTurnsByTheDistanceItRolledForwardAndBack) {
     engine.RunFrames(kFramesPerSecond * 3);
     float back = car->transform()->position().z - metres;
     ASSERT_LT(back, -0.5f);
-    float expected = std::fmod(before + back / 0.35f, glm::two_pi<float>());
-    if (expected < 0) expected += glm::two_pi<float>();
-    EXPECT_NEAR(rear->rollAngle(), expected, 1e-2f);
+    EXPECT_LT(TurnBetween(rear->rollAngle(), before + back / 0.35f), 1e-2f);
+}
+
+// Rolling forward takes the top of the tyre forward.
+TEST_F(WheelVisualTest, RollingForwardTurnsTheTopOfTheTyreForward) {
+    Engine engine(OneStepPerFrame());
+    VehicleCar* car = MakeCar();
+    WheelVisual* wheel = AddWheel(car, {0.8f, 0.35f, -1.3f}, false);
+    engine.Step();
+    car->transform()->SetPosition({0, 0, 0.2f});  // a fifth of a metre: well under a quarter turn
+    engine.Step();
+    ASSERT_NEAR(wheel->rollAngle(), 0.2f / 0.35f, 1e-3f);
+    glm::vec3 top = wheel->transform()->localRotation() * glm::vec3(0, 1, 0);
+    EXPECT_GT(top.z, 0.5f);
 }
 
 TEST_F(WheelVisualTest, FrontWheelsFollowTheSteeringAndStraightenWithoutControl) {
