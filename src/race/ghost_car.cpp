@@ -51,7 +51,12 @@ GhostCar* GhostCar::Create(const std::string& templateName, const GhostPose& pos
         ghost->center = box->center();
         ghost->size = box->size();
     }
-    go->AddComponent<cd::MeshRenderer>()->SetSharedMaterial(material);
+    // The root's renderer gives the ghost's look to a view that draws it as one box; where the
+    // template has meshes of its own it draws nothing itself (a renderer without a mesh would be
+    // drawn as a box inside the car).
+    auto* look = go->AddComponent<cd::MeshRenderer>();
+    look->SetSharedMaterial(material);
+    if (model->GetComponentInChildren<cd::MeshFilter>(true)) look->SetEnabled(false);
     CopyLook(*model, *go, material);
     ghost->MoveTo(pose);
     return ghost;

@@ -192,6 +192,7 @@ TEST_F(GhostTest, TheGhostCarIsALookWithoutPhysicsItTakesNoPickUpAndOpensNoGate)
     auto* look = ghost->GetComponent<MeshRenderer>();
     ASSERT_NE(look, nullptr);
     EXPECT_EQ(look->sharedMaterial()->name(), Game::GhostCar::kMaterial) << "drawn apart from the player's car";
+    EXPECT_FALSE(look->enabled()) << "the template's meshes are the ghost; no box is drawn inside them";
     // The template's own shape: its body and four wheels, every part in the ghost's material.
     std::vector<std::string> meshes;
     for (auto* m : ghost->GetComponentsInChildren<MeshFilter>(true)) meshes.push_back(m->meshName());

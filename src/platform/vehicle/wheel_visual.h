@@ -28,8 +28,8 @@ public:
     ~WheelVisual() override;
 
     // Scene-configured.
-    float radius = 0.35f;         // m, of the drawn wheel
-    bool steers = false;          // a front wheel
+    float radius = 0.35f;          // m, of the drawn wheel
+    bool steers = false;           // a front wheel
     float steerSharpness = 20.0f;  // per second: the share of the gap to the car's steering closed
 
     // The turn about the axle, radians in [0, 2 pi), and the steering shown, degrees (right +).

@@ -57,7 +57,8 @@ TEST_F(CityMeshesTest, EachBuildingIsDrawnOnExactlyItsCollidersBox) {
                     if (!Inside(boxes[b], p, 1e-3f)) continue;
                     in = true;
                     for (int k = 0; k < 8; ++k) {
-                        glm::vec3 corner((k & 1) ? boxes[b].hi.x : boxes[b].lo.x, (k & 2) ? boxes[b].hi.y : boxes[b].lo.y,
+                        glm::vec3 corner((k & 1) ? boxes[b].hi.x : boxes[b].lo.x,
+                                         (k & 2) ? boxes[b].hi.y : boxes[b].lo.y,
                                          (k & 4) ? boxes[b].hi.z : boxes[b].lo.z);
                         if (glm::distance(corner, p) < 1e-3f) drawn[b * 8 + static_cast<size_t>(k)] = true;
                     }
@@ -97,8 +98,7 @@ void ExpectOnTheRoadFacingAlongIt(const GltfFile& roads, const Transform& start)
     glm::vec3 size = piece->hi - piece->lo;
     ASSERT_GT(std::max(size.x, size.z), 3.0f * std::min(size.x, size.z)) << "the start is in a crossing";
     glm::vec3 along = size.x > size.z ? glm::vec3(1, 0, 0) : glm::vec3(0, 0, 1);
-    EXPECT_GT(std::abs(glm::dot(glm::normalize(glm::vec3(ahead.x, 0, ahead.z)), along)),
-              std::cos(glm::radians(2.0f)))
+    EXPECT_GT(std::abs(glm::dot(glm::normalize(glm::vec3(ahead.x, 0, ahead.z)), along)), std::cos(glm::radians(2.0f)))
         << "the start faces across the road";
     // The whole car on the carriageway, not half on the pavement.
     glm::vec3 across = glm::vec3(along.z, 0, along.x);

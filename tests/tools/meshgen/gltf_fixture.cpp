@@ -89,8 +89,8 @@ GltfFile LoadGltf(const std::filesystem::path& path) {
             }
             std::vector<float> ps, ns;
             std::vector<uint32_t> is;
-            for (std::string e : {Read(model, pos->second, 3, ps), Read(model, nor->second, 3, ns),
-                                  Read(model, prim.indices, 1, is)})
+            for (std::string e :
+                 {Read(model, pos->second, 3, ps), Read(model, nor->second, 3, ns), Read(model, prim.indices, 1, is)})
                 if (!e.empty()) problem(where + ": " + e);
             if (ps.size() != ns.size() || is.size() % 3 != 0 || is.empty()) {
                 problem(where + ": as many normals as positions, and whole triangles");
@@ -107,11 +107,10 @@ GltfFile LoadGltf(const std::filesystem::path& path) {
                 glm::vec3(pa.minValues[0], pa.minValues[1], pa.minValues[2]) != lo ||
                 glm::vec3(pa.maxValues[0], pa.maxValues[1], pa.maxValues[2]) != hi)
                 problem(where + ": POSITION's min and max are not the positions' bounds");
-            const auto* material =
-                prim.material >= 0 ? &model.materials[static_cast<size_t>(prim.material)] : nullptr;
-            bool glows = material && material->emissiveFactor.size() == 3 &&
-                         (material->emissiveFactor[0] > 0 || material->emissiveFactor[1] > 0 ||
-                          material->emissiveFactor[2] > 0);
+            const auto* material = prim.material >= 0 ? &model.materials[static_cast<size_t>(prim.material)] : nullptr;
+            bool glows =
+                material && material->emissiveFactor.size() == 3 &&
+                (material->emissiveFactor[0] > 0 || material->emissiveFactor[1] > 0 || material->emissiveFactor[2] > 0);
             size_t vertices = ps.size() / 3;
             int badNormals = 0, badWinding = 0;
             for (size_t i = 0; i < is.size(); i += 3) {

@@ -98,8 +98,7 @@ TEST(Meshes, TheChecksFindABrokenFile) {
          "min and max"},
         {"lines, not triangles", [](nlohmann::json& d) { d["meshes"][0]["primitives"][0]["mode"] = 1; },
          "not triangles"},
-        {"no material", [](nlohmann::json& d) { d["meshes"][0]["primitives"][0].erase("material"); },
-         "no material"},
+        {"no material", [](nlohmann::json& d) { d["meshes"][0]["primitives"][0].erase("material"); }, "no material"},
         {"normals that are not normals",
          [](nlohmann::json& d) {
              // The same bytes read as the positions: normals that are no longer of unit length.
@@ -107,7 +106,11 @@ TEST(Meshes, TheChecksFindABrokenFile) {
              attributes["NORMAL"] = attributes["POSITION"];
          },
          "normals are not of unit length"},
-        {"no meshes", [](nlohmann::json& d) { d["meshes"] = nlohmann::json::array(); d["nodes"][0].erase("mesh"); },
+        {"no meshes",
+         [](nlohmann::json& d) {
+             d["meshes"] = nlohmann::json::array();
+             d["nodes"][0].erase("mesh");
+         },
          "no triangles"},
     };
     TempDir dir;
@@ -122,6 +125,59 @@ TEST(Meshes, TheChecksFindABrokenFile) {
             EXPECT_THAT(f.problems, ::testing::HasSubstr(c.expected));
         }
     }
+}
+
+std::string Base64(const std::string& bytes) {
+    static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
+        out += abc[(n >> 18) & 63];
+        out += abc[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? abc[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? abc[n & 63] : '=';
+    }
+    return out;
+}
+
+// One triangle in the ground plane, as another tool would write it, with the normal given.
+nlohmann::json OneTriangle(float normalY) {
+    std::string bytes;
+    auto put = [&](const auto& v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    for (float f : {0.f, 0.f, 0.f, 0.f, 0.f, 1.f, 1.f, 0.f, 0.f}) put(f);  // wound to face up
+    for (int i = 0; i < 3; ++i)
+        for (float f : {0.f, normalY, 0.f}) put(f);
+    for (uint16_t i : {0, 1, 2}) put(i);
+    put(uint16_t{0});
+    auto doc = nlohmann::json::parse(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+      "nodes": [{"mesh": 0}], "materials": [{"name": "m"}],
+      "meshes": [{"name": "t", "primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1}, "indices": 2, "material": 0}]}],
+      "accessors": [
+        {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 0, 1]},
+        {"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC3"},
+        {"bufferView": 2, "componentType": 5123, "count": 3, "type": "SCALAR"}],
+      "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 36},
+                      {"buffer": 0, "byteOffset": 72, "byteLength": 6}],
+      "buffers": [{"byteLength": 80}]})");
+    doc["buffers"][0]["uri"] = "data:application/octet-stream;base64," + Base64(bytes);
+    return doc;
+}
+
+// A file from another tool passes as ours do; one whose faces are wound against their normals
+// (drawn inside out wherever faces facing away are left out) does not.
+TEST(Meshes, AHandMadeFilePassesAndOneWoundInsideOutDoesNot) {
+    TempDir dir;
+    WriteFile(dir / "up.gltf", OneTriangle(1.0f).dump());
+    GltfFile up = LoadGltf(dir / "up.gltf");
+    ASSERT_TRUE(up.loaded) << up.errors;
+    EXPECT_EQ(up.problems, "");
+    ASSERT_EQ(up.triangles.size(), 1u);
+    WriteFile(dir / "down.gltf", OneTriangle(-1.0f).dump());
+    GltfFile down = LoadGltf(dir / "down.gltf");
+    ASSERT_TRUE(down.loaded) << down.errors;
+    EXPECT_THAT(down.problems, ::testing::HasSubstr("1 triangles wound against their normal"));
 }
 
 // What the scenes' materials and the game's logic count on in the meshes.
