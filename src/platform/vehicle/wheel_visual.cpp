@@ -28,6 +28,10 @@ void WheelVisual::LateUpdate() {
     glm::vec3 now = t->position();
     glm::vec3 moved = now - last_;
     last_ = now;
+    float target = steers && car_ ? car_->steerAngle() : 0.0f;
+    // A wheel that neither moved nor has steering to follow keeps its pose: nothing to do (a
+    // parked pursuer's wheels, every frame until it is released).
+    if (moved == glm::vec3(0.0f) && target == steer_) return;
     // Along the car's heading: the parent's forward, which the wheel's own steering does not turn.
     Transform* body = t->parent();
     glm::vec3 ahead = body ? body->forward() : glm::vec3(0, 0, 1);
@@ -35,12 +39,10 @@ void WheelVisual::LateUpdate() {
     float turned = rolled / radius;
     float steer = steer_;
     if (steers) {
-        float target = car_ ? car_->steerAngle() : 0.0f;
         float blend = steerSharpness > 0.0f ? 1.0f - std::exp(-steerSharpness * Time::deltaTime()) : 1.0f;
         steer += (target - steer) * blend;
         if (std::abs(target - steer) < 0.01f) steer = target;  // a hundredth of a degree shows nothing
     }
-    // A wheel that neither rolled nor steered keeps its pose: nothing to write.
     if (turned == 0.0f && steer == steer_) return;
     roll_ = std::fmod(roll_ + turned, glm::two_pi<float>());
     if (roll_ < 0.0f) roll_ += glm::two_pi<float>();
