@@ -133,13 +133,13 @@ def car_body(shape, name):
     return m
 
 
-def car_glass(shape, name):
-    """The windows, set on the glasshouse's faces and lifted a little off them."""
-    m = Mesh(name)
+def window_panes(shape, lift):
+    """The windows as polygons on the glasshouse's faces, `lift` metres off them, each wound to
+    face out: the windscreen and rear screen, and the side windows split by a pillar where the
+    style has one."""
+    panes = []
     c = shape.cabin
     yb, yt = shape.y_belt + 0.06, shape.y_roof - 0.05
-    lift = 0.012
-    # Windscreen and rear screen: the glasshouse's sloping faces, inset.
     for front in (True, False):
         z_lo, z_hi = cabin_edge_z(c, yb, front), cabin_edge_z(c, yt, front)
         x_lo, x_hi = shape.cabin_x(yb) - 0.08, shape.cabin_x(yt) - 0.08
@@ -149,8 +149,7 @@ def car_glass(shape, name):
         nz, ny = (dy / n, -dz / n) if front else (-dy / n, dz / n)
         pts = [(-x_lo, yb, z_lo), (x_lo, yb, z_lo), (x_hi, yt, z_hi), (-x_hi, yt, z_hi)]
         pts = [(x, y + ny * lift, z + nz * lift) for x, y, z in pts]
-        m.polygon(GLASS, pts if front else list(reversed(pts)))
-    # Side windows, split by a pillar where the style has one.
+        panes.append(pts if front else list(reversed(pts)))
     ys = [yb, yt]
     zr = [cabin_edge_z(c, y, False) + 0.08 for y in ys]
     zf = [cabin_edge_z(c, y, True) - 0.08 for y in ys]
@@ -159,26 +158,32 @@ def car_glass(shape, name):
         mid = (zr[1] + zf[1]) / 2
         pieces = [(zr, [mid - 0.05, mid - 0.05]), ([mid + 0.05, mid + 0.05], zf)]
     for side in (-1, 1):
-        for (r0, r1), (f0, f1) in [((a[0], a[1]), (b[0], b[1])) for a, b in pieces]:
+        for (r0, r1), (f0, f1) in pieces:
             if f0 - r0 < 0.1 or f1 - r1 < 0.05:
                 continue
             pts = [(r0, yb), (f0, yb), (f1, yt), (r1, yt)]  # counter-clockwise seen from the left
             pts3 = [(side * (shape.cabin_x(y) + lift), y, z) for z, y in pts]
-            m.polygon(GLASS, pts3 if side < 0 else list(reversed(pts3)))
+            panes.append(pts3 if side < 0 else list(reversed(pts3)))
+    return panes
+
+
+def car_glass(shape, name):
+    """The windows, lifted a little off the glasshouse; white, tinted by the scene's glass."""
+    m = Mesh(name)
+    for pane in window_panes(shape, 0.012):
+        m.polygon(GLASS, pane)
     return m
 
 
 def car_trim(shape, name):
-    """Bumpers, lights, grille, plates, mirrors and the dark inside seen through the glass."""
+    """Bumpers, lights, grille, plates, mirrors and the dark inside behind the glass."""
     m = Mesh(name)
     hw, zr, zf, ys, yn = shape.hw, shape.z_rear, shape.z_front, shape.y_sill, shape.y_nose
-    # The inside, filling the glasshouse so the tinted glass shows something dark behind it.
     c = shape.cabin
-    zi0 = max(c[0][0], c[3][0]) + 0.02
-    zi1 = min(c[1][0], c[2][0]) - 0.02
-    if zi1 > zi0:
-        m.box(INTERIOR, (-shape.cabin_x(shape.y_roof) + 0.05, shape.y_belt - 0.01, zi0),
-              (shape.cabin_x(shape.y_roof) - 0.05, shape.y_roof - 0.03, zi1))
+    # The dark inside seen through the tinted glass: a backing under every window, between the
+    # paint and the glass.
+    for pane in window_panes(shape, 0.006):
+        m.polygon(INTERIOR, pane)
     # Bumpers.
     m.box(TRIM, (-hw - 0.02, ys, zf - 0.12), (hw + 0.02, ys + 0.2, zf + 0.05))
     m.box(TRIM, (-hw - 0.02, ys, zr - 0.05), (hw + 0.02, ys + 0.2, zr + 0.12))
