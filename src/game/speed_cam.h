@@ -3,6 +3,8 @@
 #include "game/collectable_object.h"
 #include "platform/core/ref.h"
 #include "platform/render/animator.h"
+#include "platform/render/color.h"
+#include "platform/render/mesh_renderer.h"
 
 namespace cd {
 class VehicleAiDriver;
@@ -29,6 +31,10 @@ public:
     // Optional: the flash lamp's animator, whose "flash" fires at every pass at or above the
     // speed (the lamp's clip lights it for a moment).
     cd::Ref<cd::Animator> flash;
+    // Optional: a lamp that shows the camera passed, in its own copy of its material: the scene's
+    // colour while closed, openColor once open.
+    cd::Ref<cd::MeshRenderer> lamp;
+    cd::Color openColor{0.2f, 0.85f, 0.3f, 1.0f};
     // The pursuing car placed under the camera; found when the camera is created.
     cd::Ref<cd::VehicleAiDriver> interceptor;
 
@@ -43,10 +49,13 @@ public:
         v("speed", speed);
         v("anim", anim);
         v("flash", flash);
+        v("lamp", lamp);
+        v("openColor", openColor);
     }
 
 private:
     cd::VehicleAiDriver* FindInterceptor() const;
+    void ShowOpen(bool open);
 };
 
 }  // namespace Game

@@ -67,6 +67,8 @@ TEST_F(CityScenesTest, EachCitySceneHoldsWhatItsConfigurationCountsAndLoadsForFr
             EXPECT_FALSE(cam->interceptor->enabled());
             EXPECT_FALSE(cam->interceptor->waypoints.empty());
             EXPECT_GT(cam->Speed(), 0.0f);
+            EXPECT_TRUE(cam->flash && cam->flash->hiddenWhenIdle) << "a flash lamp, dark until a pass";
+            EXPECT_TRUE(cam->lamp) << "a lamp that shows it passed";
         }
 
         auto* player = SceneManager::FindObjectOfType<Game::Player>();

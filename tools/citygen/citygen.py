@@ -451,13 +451,15 @@ class City:
                 "components": [
                     {"type": "BoxCollider", "isTrigger": True, "center": [0, 2, 0], "size": [14, 4, 2]},
                     {"type": "Animator"},
-                    {"type": "SpeedCam", "speed": speeds[i % len(speeds)], "anim": path, "flash": path + "/Model/Flash"},
+                    {"type": "SpeedCam", "speed": speeds[i % len(speeds)], "anim": path, "flash": path + "/Model/Flash",
+                     "lamp": path + "/Model/Lamp"},
                 ],
                 "children": [
                     # On the pavement to the right, looking back down the road; the flash lights
-                    # for a moment at every pass it catches.
+                    # for a moment at every pass it catches, the lamp turns green once it is open.
                     {"name": "Model", "position": [6.5, 0, 0],
                      "components": look("meshes/speed_camera", "materials/speed_camera"), "children": [
+                        {"name": "Lamp", "components": look("meshes/speed_camera_lamp", "materials/speed_camera_lamp")},
                         {"name": "Flash", "components": look("meshes/speed_camera_flash", "materials/speed_camera") + [
                             {"type": "Animator", "clips": [{"trigger": "flash", "length": 0.35}], "hiddenWhenIdle": True}]}]},
                     {

@@ -361,7 +361,8 @@ RED = Material("signal_red", hex_color((210, 40, 35)))
 
 def speed_camera():
     """A pole on the roadside with the camera box on top, looking back along the road (-z) at
-    the traffic that comes; the flash is its own mesh (speed_camera_flash)."""
+    the traffic that comes; the lamp and the flash are meshes of their own (speed_camera_lamp,
+    speed_camera_flash)."""
     m = Mesh("speed_camera")
     m.box(GREY, (-0.3, 0, -0.3), (0.3, 0.2, 0.3))
     m.cylinder(GREY, (0, 2.5, 0), "y", 0.1, 5.0, segments=8)
@@ -369,6 +370,15 @@ def speed_camera():
     m.box(DARK, (-0.25, 5.1, -0.5), (0.25, 5.6, -0.45), skip=("front",))
     m.cylinder(DARK, (0.0, 5.35, -0.55), "z", 0.14, 0.12, segments=10)
     m.box(YELLOW, (-0.45, 5.7, -0.55), (0.45, 5.78, 0.45))  # the hood over the lens
+    return m
+
+
+def speed_camera_lamp():
+    """The lamp on the camera's hood that shows whether it was passed: white, so the scene's
+    material colours it (red while closed, green once open)."""
+    m = Mesh("speed_camera_lamp")
+    lamp = Material("lamp", (1.0, 1.0, 1.0), roughness=0.3)
+    m.cylinder(lamp, (0, 5.9, 0.1), "y", 0.16, 0.24, segments=10)
     return m
 
 
@@ -575,7 +585,7 @@ def meshes():
     for large, (name, radius) in WHEELS.items():
         out[name] = wheel(name, radius, width=0.28 if large else WHEEL_WIDTH)
     for make in (pursuer_lights, pedestrian, map_fragment, car_part_container, money, bonus_money, speed_camera,
-                 speed_camera_flash, checkpoint_gate, windmill_tower, windmill_blades, sign_board,
+                 speed_camera_lamp, speed_camera_flash, checkpoint_gate, windmill_tower, windmill_blades, sign_board,
                  barrier_arm, barrier_stand, lift_platform, spinner_arm, raft_platform, garage_room, garage_stand):
         mesh = make()
         out[mesh.name] = mesh
