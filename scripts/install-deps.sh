@@ -13,6 +13,7 @@ packages=(
   curl zip
   dpkg-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+  libtinygltf-dev
   nodejs redis-server
 )
 # The room server's packages come from the npm registry (scripts/room-server.sh installs them from

@@ -19,7 +19,7 @@ void SpeedCam::Awake() {
         cd::Log::Errorf("SpeedCam: id {} has no flag in the current city", Id());
         throw;
     }
-    if (anim) anim->SetBool(IsOpen, IsCollected());
+    ShowOpen(IsCollected());
     interceptor = FindInterceptor();
     if (interceptor) interceptor->SetEnabled(false);  // the pursuer waits for a fast pass
 }
@@ -37,12 +37,20 @@ void SpeedCam::OnTriggerEnter(cd::Collider& other) {
         OnTooSlow.Invoke(this);
         return;
     }
+    if (flash) flash->SetTrigger(FlashTrigger);
     if (interceptor) interceptor->SetEnabled(true);
     OnFlash.Invoke(this);
     if (IsCollected()) return;
     RecordCollection(DefaultReward);
-    if (anim) anim->SetBool(IsOpen, true);
+    ShowOpen(true);
     InvokeOnCollected(this);
+}
+
+void SpeedCam::ShowOpen(bool open) {
+    if (anim) anim->SetBool(IsOpen, open);
+    // Only an open camera's lamp changes, in a copy of the material the closed ones share.
+    if (open && lamp)
+        if (cd::Material* m = lamp->material()) m->SetColor(openColor);
 }
 
 CD_REGISTER_COMPONENT(SpeedCam);

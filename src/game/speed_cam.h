@@ -3,6 +3,8 @@
 #include "game/collectable_object.h"
 #include "platform/core/ref.h"
 #include "platform/render/animator.h"
+#include "platform/render/color.h"
+#include "platform/render/mesh_renderer.h"
 
 namespace cd {
 class VehicleAiDriver;
@@ -11,11 +13,12 @@ class VehicleAiDriver;
 namespace Game {
 
 // A speed camera: passing it at or above its speed opens it once (flag, total, 100 money) and
-// releases its pursuer on every such pass; passing below it raises OnTooSlow. A passed camera
+// flashes and releases its pursuer on every such pass; passing below it raises OnTooSlow. A passed camera
 // stays in the scene, shown open.
 class SpeedCam : public CollectableObject {
 public:
     static constexpr int IsOpen = cd::Animator::StringToHash("IsOpen");
+    static constexpr int FlashTrigger = cd::Animator::StringToHash("flash");
 
     static inline cd::StaticEvent<SpeedCam*> OnTooSlow;
     // Raised on every pass at or above the speed, before a first pass's collection: the camera
@@ -28,6 +31,13 @@ public:
     // whose "IsOpen" shows the camera passed.
     float speed = 0.0f;
     cd::Ref<cd::Animator> anim;
+    // Optional: the flash lamp's animator, whose "flash" fires at every pass at or above the
+    // speed (the lamp's clip lights it for a moment).
+    cd::Ref<cd::Animator> flash;
+    // Optional: a lamp that shows the camera passed, in its own copy of its material: the scene's
+    // colour while closed, openColor once open.
+    cd::Ref<cd::MeshRenderer> lamp;
+    cd::Color openColor{0.2f, 0.85f, 0.3f, 1.0f};
     // The pursuing car placed under the camera; found when the camera is created.
     cd::Ref<cd::VehicleAiDriver> interceptor;
 
@@ -41,10 +51,14 @@ public:
     void Reflect(V& v) {
         v("speed", speed);
         v("anim", anim);
+        v("flash", flash);
+        v("lamp", lamp);
+        v("openColor", openColor);
     }
 
 private:
     cd::VehicleAiDriver* FindInterceptor() const;
+    void ShowOpen(bool open);
 };
 
 }  // namespace Game

@@ -67,6 +67,8 @@ TEST_F(CityScenesTest, EachCitySceneHoldsWhatItsConfigurationCountsAndLoadsForFr
             EXPECT_FALSE(cam->interceptor->enabled());
             EXPECT_FALSE(cam->interceptor->waypoints.empty());
             EXPECT_GT(cam->Speed(), 0.0f);
+            EXPECT_TRUE(cam->flash && cam->flash->hiddenWhenIdle) << "a flash lamp, dark until a pass";
+            EXPECT_TRUE(cam->lamp) << "a lamp that shows it passed";
         }
 
         auto* player = SceneManager::FindObjectOfType<Game::Player>();
@@ -125,6 +127,37 @@ TEST(CityGenerator, BuildingsTooCloseToTheRoadsAreRefused) {
     EXPECT_THAT(ReadFile(dir / "err.txt"),
                 ::testing::HasSubstr("a setback of 8 m leaves less than 12 m beside the roads"));
     EXPECT_FALSE(std::filesystem::exists(dir / "City_0.json"));
+}
+
+// A start the car could not drive from is refused, naming what is wrong, and nothing is written.
+TEST(CityGenerator, AStartOffTheRoadOrOnAPickUpIsRefused) {
+    if (std::system("python3 -c '' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3 to run the generator";
+    auto repo = SourceResourcesDir().parent_path();
+    auto good = nlohmann::json::parse(ReadFile(repo / "tools" / "citygen" / "city_0.json"));
+    struct Case {
+        nlohmann::json spawn;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {{{"position", {0, 0, -10}}, {"heading", 0}}, "name the road to start on"},
+        {{{"road", {{0, 0}, {0, 2}}}, {"metres", 10}}, "not one road piece between neighbouring crossings"},
+        {{{"road", {{0, 0}, {0, 9}}}, {"metres", 10}}, "is not two crossings of the grid"},
+        {{{"road", {{0, 0}, {1, 0}}}, {"metres", 3}}, "is in a crossing"},
+        {{{"road", {{0, 0}, {0, 1}}}, {"metres", 20}}, "the car would start on Money_00 at (0, 20)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spawn.dump());
+        TempDir dir;
+        auto description = good;
+        description["spawn"] = c.spawn;
+        WriteFile(dir / "start.json", description.dump());
+        std::string cmd = "python3 " + (repo / "tools" / "citygen" / "citygen.py").string() + " " +
+                          (dir / "start.json").string() + " --out " + (dir / "City_0.json").string() + " 2>" +
+                          (dir / "err.txt").string();
+        EXPECT_NE(std::system(cmd.c_str()), 0);
+        EXPECT_THAT(ReadFile(dir / "err.txt"), ::testing::HasSubstr(c.expected));
+        EXPECT_FALSE(std::filesystem::exists(dir / "City_0.json"));
+    }
 }
 
 // Every city stands its buildings in the blocks as static solids, and none of them on what must

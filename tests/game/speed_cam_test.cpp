@@ -29,6 +29,9 @@ protected:
         auto* cam = go->AddComponent<SpeedCam>();
         cam->speed = 80.0f;
         cam->anim = go->AddComponent<Animator>();
+        auto* lamp = GameObject::Create("Lamp", go)->AddComponent<MeshRenderer>();
+        lamp->SetSharedMaterial(lampMaterial);
+        cam->lamp = lamp;
         GameObject* pursuer = GameObject::Create("Pursuer", go);
         pursuer->transform()->SetPosition(at + glm::vec3(15, 0, 0));
         pursuer->AddComponent<VehicleCar>();
@@ -53,6 +56,9 @@ protected:
         rb->MovePosition({0, 1, toZ});
         engine.Step();
     }
+    // The closed lamp's colour, which every camera's lamp shares.
+    std::shared_ptr<Material> lampMaterial = std::make_shared<Material>("lamp", colors::red);
+    static Color LampOf(const SpeedCam* cam) { return cam->lamp->sharedMaterial()->color(); }
     std::vector<SpeedCam*> tooSlow;
     void Listen() {
         SpeedCam::OnTooSlow.SubscribeUnowned([this](SpeedCam* c) { tooSlow.push_back(c); });
@@ -110,6 +116,46 @@ TEST_F(SpeedCamTest, AnOpenCameraPaysNothingMoreButStillReleasesAndStillSaysTooS
     EXPECT_THAT(tooSlow, ::testing::ElementsAre(cam));
 }
 
+// The lamp is a child with a clip that shows it while it plays: every pass at the speed lights it,
+// an open camera's too; a slow pass does not.
+TEST_F(SpeedCamTest, EveryFastPassFiresTheFlashAndASlowOneDoesNot) {
+    SpeedCam* cam = Camera80();
+    GameObject* lamp = GameObject::Create("Flash", cam->gameObject());
+    auto* flash = lamp->AddComponent<Animator>();
+    flash->clips = {{"flash", 0.3f}};
+    flash->hiddenWhenIdle = true;
+    cam->flash = flash;
+    GameObject* car = Car<Game::Player>();
+    engine.Step();
+    EXPECT_FALSE(flash->IsPlaying());
+    EXPECT_EQ(lamp->transform()->localScale(), glm::vec3(0.0f)) << "dark until a pass";
+
+    Pass(car, 60, -10, 10);
+    EXPECT_FALSE(flash->IsPlaying());
+    Pass(car, 90, 10, -10);
+    EXPECT_TRUE(flash->IsPlaying());
+    EXPECT_EQ(lamp->transform()->localScale(), glm::vec3(1.0f));
+    engine.RunSeconds(0.5);
+    EXPECT_FALSE(flash->IsPlaying()) << "a flash, not a lamp left on";
+    Pass(car, 90, -10, 10);
+    EXPECT_TRUE(flash->IsPlaying()) << "an open camera flashes too";
+    EXPECT_EQ(flash->TriggerCount(SpeedCam::FlashTrigger), 2);
+}
+
+// Which cameras were passed shows on each: its lamp turns to the open colour, in a copy of the
+// material, so the cameras not yet passed stay red; a slow pass changes nothing.
+TEST_F(SpeedCamTest, APassedCameraShowsItsLampOpenAndTheOthersStayClosed) {
+    SpeedCam* passed = Camera80("A", {0, 1, 0});
+    SpeedCam* other = Camera80("B", {0, -50, 0});
+    GameObject* car = Car<Game::Player>();
+    Pass(car, 60, -10, 10);
+    EXPECT_EQ(LampOf(passed), colors::red);
+    Pass(car, 90, 10, -10);
+    EXPECT_EQ(LampOf(passed), passed->openColor);
+    EXPECT_EQ(LampOf(other), colors::red);
+    EXPECT_EQ(lampMaterial->color(), colors::red) << "the shared material is left alone";
+}
+
 TEST_F(SpeedCamTest, OnlyThePlayersCarCountsAndOnlyWithACar) {
     SpeedCam* cam = Camera80();
     Listen();
@@ -136,6 +182,7 @@ TEST_F(SpeedCamTest, ACreatedCameraShowsItsSavedStateAndAnIdOutsideTheListIsLogg
     SpeedCam* open = Camera80();
     EXPECT_TRUE(open->IsCollected());
     EXPECT_TRUE(open->anim->GetBool(SpeedCam::IsOpen));
+    EXPECT_EQ(LampOf(open), open->openColor) << "its lamp shows it open after a reload";
     EXPECT_FALSE(open->interceptor->enabled()) << "idle after a reload, though open";
 
     for (int i = 1; i < 12; ++i) Place<SpeedCam>("Cam" + std::to_string(i), {0, -50, 0});

@@ -10,8 +10,10 @@
 #include "platform/io/preferences.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/vehicle/vehicle_registry.h"
+#include "platform/vehicle/wheel_visual.h"
 #include "race/ghost_car.h"
 #include "race/ghost_file.h"
 #include "race/ghost_store.h"
@@ -190,6 +192,14 @@ TEST_F(GhostTest, TheGhostCarIsALookWithoutPhysicsItTakesNoPickUpAndOpensNoGate)
     auto* look = ghost->GetComponent<MeshRenderer>();
     ASSERT_NE(look, nullptr);
     EXPECT_EQ(look->sharedMaterial()->name(), Game::GhostCar::kMaterial) << "drawn apart from the player's car";
+    EXPECT_FALSE(look->enabled()) << "the template's meshes are the ghost; no box is drawn inside them";
+    // The template's own shape: its body and four wheels, every part in the ghost's material.
+    std::vector<std::string> meshes;
+    for (auto* m : ghost->GetComponentsInChildren<MeshFilter>(true)) meshes.push_back(m->meshName());
+    EXPECT_THAT(meshes, ::testing::Contains("meshes/car_body_0"));
+    EXPECT_EQ(ghost->GetComponentsInChildren<WheelVisual>(true).size(), 4u);
+    for (auto* r : ghost->GetComponentsInChildren<MeshRenderer>(true))
+        EXPECT_EQ(r->sharedMaterial()->name(), Game::GhostCar::kMaterial) << r->gameObject()->name();
     EXPECT_EQ(VehicleRegistry::ActivePlayerVehicle()->gameObject(), car);
 
     // The player waits at the start while the ghost drives through the pick-up and every gate.

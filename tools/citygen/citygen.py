@@ -27,6 +27,10 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(HERE, "..", "meshgen"))
+
+import city_meshes  # noqa: E402  the city's ground, roads and buildings, from this same city
+import meshgen  # noqa: E402  the car shapes, for where the pursuers' wheels stand
 
 ROAD_LAYER_MASK = 1 << 9  # the layer of the road-node template's trigger
 
@@ -39,6 +43,8 @@ NODE_CLEARANCE = 4.0
 PICKUP_CLEARANCE = 6.0
 GATE_CLEARANCE = 10.0
 PROP_CLEARANCE = 14.0
+
+PURSUER_STYLE = 1  # the saloon, in the pursuers' own paint
 
 KINDS = [  # (configuration count, scene group, object prefix, template)
     ("mapCollectables", "MapFragments", "Map", "MapFragment"),
@@ -123,6 +129,30 @@ class City:
                 out.append(((c, a), (0.0, 1.0)))  # north-south road at x = c
                 out.append(((a, c), (1.0, 0.0)))  # east-west road at z = c
         return out
+
+    # --- the start ----------------------------------------------------------------------------
+
+    def spawn(self):
+        """The car's start: on the road from crossing `road[0]` towards its neighbour `road[1]`,
+        `metres` along it, in the right-hand lane, facing along the road. (x, z, yaw)."""
+        spawn = self.desc.get("spawn")
+        if not spawn or "road" not in spawn:
+            raise CityError("spawn: name the road to start on, {\"road\": [[ix, iz], [jx, jz]], \"metres\": m}")
+        road = spawn["road"]
+        if len(road) != 2 or any(len(c) != 2 or not all(0 <= int(v) < self.lines for v in c) for c in road):
+            raise CityError(f"spawn: road {road} is not two crossings of the grid")
+        (ax, az), (bx, bz) = road
+        if abs(ax - bx) + abs(az - bz) != 1:
+            raise CityError(f"spawn: [{ax}, {az}] to [{bx}, {bz}] is not one road piece between neighbouring crossings")
+        metres = float(spawn.get("metres", 10))
+        margin = city_meshes.CARRIAGEWAY + 3.0  # clear of the crossing at either end
+        if not margin <= metres <= self.block - margin:
+            raise CityError(f"spawn: {r(metres)} m is in a crossing; keep between {r(margin)} and {r(self.block - margin)}")
+        dx, dz = bx - ax, bz - az
+        lane = float(self.desc.get("laneOffset", 3))
+        x = ax * self.block + dx * metres + dz * lane  # the right-hand side of the way it faces
+        z = az * self.block + dz * metres - dx * lane
+        return x, z, yaw_of(dx, dz)
 
     # --- placement ----------------------------------------------------------------------------
 
@@ -250,12 +280,15 @@ class City:
 
     # --- scene objects ------------------------------------------------------------------------
 
-    def main_camera(self, at, extra=()):
-        """The player's camera: it follows the car, with the scene's bloom."""
+    def main_camera(self, start, extra=()):
+        """The player's camera: it follows the car, with the scene's bloom; it starts behind the car."""
+        x, z, yaw = start
+        back = math.radians(yaw)
         return {
             "name": "Main Camera",
             "tag": "MainCamera",
-            "position": vec(at[0], at[1] + 2.5, at[2] - 6),
+            "position": vec(x - 6 * math.sin(back), 2.5, z - 6 * math.cos(back)),
+            "rotation": vec(0, yaw, 0),
             "components": [
                 {"type": "Camera", "fieldOfView": 60, "farClipPlane": 1500},
                 {"type": "ChaseCamera", "distance": 6, "height": 2.5, "lookAtHeight": 1, "followSharpness": 8},
@@ -295,8 +328,7 @@ class City:
         bonus money moves between the bonus points."""
         desc = self.desc
         online = desc["online"]
-        spawn = desc.get("spawn", {})
-        at = spawn.get("position", [0, 0, -10])
+        start = self.spawn()
         points = int(online.get("bonusPoints", 6))
         free = [p for places in self.road_slots() for p in places]
         if points > len(free):
@@ -304,8 +336,8 @@ class City:
         chosen = [free[(i * len(free)) // points + len(free) // (2 * points)] for i in range(points)] if points else []
         traffic = desc.get("traffic")
         objects = [
-            self.main_camera(at),
-            {"name": "SpawnPoint", "position": vec(*at), "rotation": vec(0, spawn.get("heading", 0), 0)},
+            self.main_camera(start),
+            {"name": "SpawnPoint", "position": vec(start[0], 0, start[1]), "rotation": vec(0, start[2], 0)},
             {"name": "OnlineCarSpawner", "components": [
                 {"type": "OnlineCarSpawner", "reconnectIfFails": True, "spawnPoint": "SpawnPoint"}]},
             {"name": "BonusManager", "components": [
@@ -323,25 +355,37 @@ class City:
             objects.append({"name": "OfflineOnly", "components": [self.traffic_spawner(traffic)]})
         objects.append(self.props())
         objects.append(self.buildings())
+        objects.append(self.ground())
         return objects
 
     def scene(self):
         objects = self.online_objects() if "online" in self.desc else self.city_objects()
         scene = {"objects": objects + [city_sounds()]}
         self.check_buildings(scene)
+        self.check_spawn(scene)
         return scene
+
+    def check_spawn(self, scene):
+        """A car that started on a pick-up would take it before the player has done anything."""
+        x, z, _ = self.spawn()
+        objects = {o["name"]: o for o in scene["objects"]}
+        groups = objects.get("Collectables", {}).get("children", []) + [objects.get("BonusPoints", {})]
+        for group in groups:
+            for o in group.get("children", []):
+                p = o["position"]
+                if math.hypot(p[0] - x, p[2] - z) < PICKUP_CLEARANCE + 2:
+                    raise CityError(f"spawn: the car would start on {o['name']} at ({p[0]}, {p[2]})")
 
     def city_objects(self):
         desc = self.desc
         cameras, pickups = self.layout()
-        spawn = desc.get("spawn", {})
-        at = spawn.get("position", [0, 0, -10])
+        start = self.spawn()
         return [
-            self.main_camera(at, [self.traffic_spawner(desc["traffic"])]),
+            self.main_camera(start, [self.traffic_spawner(desc["traffic"])]),
             {
                 "name": "CarSpawner",
-                "position": vec(*at),
-                "rotation": vec(0, spawn.get("heading", 0), 0),
+                "position": vec(start[0], 0, start[1]),
+                "rotation": vec(0, start[2], 0),
                 "components": [{"type": "CarSpawner"}],
             },
             *self.interface(),
@@ -352,7 +396,14 @@ class City:
             self.props(),
             self.interstitial(),
             self.buildings(),
+            self.ground(),
         ]
+
+    def mesh_name(self, part):
+        return f"meshes/{self.desc['scene']}_{part}"
+
+    def ground(self):
+        return {"name": "Ground", "components": look(self.mesh_name("ground"), "materials/city")}
 
     def roads(self):
         # The loop's nodes keep to the right-hand lane, so traffic passes a car on the crown.
@@ -374,8 +425,8 @@ class City:
             {"name": f"Node_{i:03d}", "template": "road_node", "position": vec(x, 0, z), "rotation": vec(0, yaw, 0)}
             for i, (x, z, yaw) in enumerate(self.inner_nodes())
         ]
-        return {"name": "Roads", "children": [{"name": "Loop", "children": loop_nodes},
-                                               {"name": "Streets", "children": streets}]}
+        return {"name": "Roads", "components": look(self.mesh_name("roads"), "materials/city"),
+                "children": [{"name": "Loop", "children": loop_nodes}, {"name": "Streets", "children": streets}]}
 
     def collectables(self, cameras, pickups):
         groups = []
@@ -400,18 +451,31 @@ class City:
                 "components": [
                     {"type": "BoxCollider", "isTrigger": True, "center": [0, 2, 0], "size": [14, 4, 2]},
                     {"type": "Animator"},
-                    {"type": "SpeedCam", "speed": speeds[i % len(speeds)], "anim": path},
+                    {"type": "SpeedCam", "speed": speeds[i % len(speeds)], "anim": path, "flash": path + "/Model/Flash",
+                     "lamp": path + "/Model/Lamp"},
                 ],
-                "children": [{
-                    "name": "Pursuer",
-                    "position": [10, 0, -6],
-                    "components": [
-                        {"type": "Rigidbody", "mass": 1400},
-                        {"type": "BoxCollider", "center": [0, 0.75, 0], "size": [1.9, 1.5, 4.6]},
-                        {"type": "VehicleCar", "maxSpeed": 140, "maxEngineTorque": 500, "brakeTorque": 5000},
-                        {"type": "VehicleAiDriver", "waypoints": waypoints, "cruiseSpeed": 70, "loop": True},
-                    ],
-                }],
+                "children": [
+                    # On the pavement to the right, looking back down the road; the flash lights
+                    # for a moment at every pass it catches, the lamp turns green once it is open.
+                    {"name": "Model", "position": [6.5, 0, 0],
+                     "components": look("meshes/speed_camera", "materials/speed_camera"), "children": [
+                        {"name": "Lamp", "components": look("meshes/speed_camera_lamp", "materials/speed_camera_lamp")},
+                        {"name": "Flash", "components": look("meshes/speed_camera_flash", "materials/speed_camera") + [
+                            {"type": "Animator", "clips": [{"trigger": "flash", "length": 0.35}], "hiddenWhenIdle": True}]}]},
+                    {
+                        "name": "Pursuer",
+                        "position": [10, 0, -6],
+                        "components": [
+                            {"type": "Rigidbody", "mass": 1400},
+                            {"type": "BoxCollider", "center": [0, 0.75, 0], "size": [1.9, 1.5, 4.6]},
+                            {"type": "VehicleCar", "maxSpeed": 140, "maxEngineTorque": 500, "brakeTorque": 5000},
+                            {"type": "VehicleAiDriver", "waypoints": waypoints, "cruiseSpeed": 70, "loop": True},
+                        ],
+                        "children": car_look(PURSUER_STYLE, "materials/pursuer_paint") + [
+                            {"name": "Lights", "position": vec(0, meshgen.car_shape(PURSUER_STYLE).y_roof, 0),
+                             "components": look("meshes/pursuer_lights", "materials/car_trim")}],
+                    },
+                ],
             })
         groups.append({"name": "SpeedCams", "children": cams})
         return {"name": "Collectables", "children": groups}
@@ -508,7 +572,10 @@ class City:
         for i, ((x0, z0, x1, z1), h) in enumerate(self.building_lots()):
             out.append({"name": f"Building_{i:03d}", "position": vec((x0 + x1) / 2, 0, (z0 + z1) / 2),
                         "components": [{"type": "BoxCollider", "center": vec(0, h / 2, 0), "size": vec(x1 - x0, h, z1 - z0)}]})
-        return {"name": "Buildings", "children": out}
+        b = {"name": "Buildings", "children": out}
+        if out:
+            b["components"] = look(self.mesh_name("buildings"), "materials/city")
+        return b
 
     def check_buildings(self, scene):
         """Every building stands clear of what must stay drivable and reachable; the generator
@@ -553,24 +620,27 @@ class City:
             x, z = self.block_centre(*p["block"])
             kind = p["kind"]
             name = f"{kind.capitalize()}_{i:02d}"
+            prop = lambda mesh: look("meshes/" + mesh, "materials/props")
             if kind == "windmill":
-                out.append({"name": name, "position": vec(x, 0, z), "children": [
+                out.append({"name": name, "position": vec(x, 0, z), "components": prop("windmill_tower"), "children": [
                     {"name": "Blades", "position": [0, 12, 0],
-                     "components": [{"type": "RotateGameObj", "m_EulerAngleVelocity": [0, 0, 60]}]}]})
+                     "components": prop("windmill_blades") + [{"type": "RotateGameObj", "m_EulerAngleVelocity": [0, 0, 60]}]}]})
             elif kind == "sign":
                 out.append({"name": name, "position": vec(x, 4, z),
-                            "components": [{"type": "MovePosition", "PosDelta": [0, 1.5, 0], "Duration": 2}]})
+                            "components": prop("sign_board") + [{"type": "MovePosition", "PosDelta": [0, 1.5, 0], "Duration": 2}]})
             elif kind == "barrier":
-                out.append({"name": name, "position": vec(x, 1, z), "components": [
+                out.append({"name": name, "position": vec(x, 1, z), "components": prop("barrier_arm") + [
                     {"type": "Rigidbody"},
                     {"type": "BoxCollider", "size": [8, 0.4, 0.4]},
                     {"type": "TweenRotation", "StartRotation": [0, 0, 0], "FinishRotation": [0, 0, 80], "Duration": 1.5}]})
+                # The post it turns on stays put: an object of its own.
+                out.append({"name": name + "_Stand", "position": vec(x, 0, z), "components": prop("barrier_stand")})
             elif kind == "lift":
-                out.append({"name": name, "position": vec(x, 0, z), "components": [
+                out.append({"name": name, "position": vec(x, 0, z), "components": prop("lift_platform") + [
                     {"type": "TweenPosition", "StartPosition": vec(x, 0, z), "FinishPosition": vec(x, 6, z),
                      "Duration": 4, "DelayAtFinishPosition": 2}]})
             elif kind == "spinner":
-                out.append({"name": name, "position": vec(x, 1, z), "components": [
+                out.append({"name": name, "position": vec(x, 1, z), "components": prop("spinner_arm") + [
                     {"type": "Rigidbody"},
                     {"type": "BoxCollider", "size": [6, 0.5, 0.5]},
                     {"type": "RotateRigidbody", "m_EulerAngleVelocity": [0, 90, 0]}]})
@@ -582,7 +652,7 @@ class City:
             x, z = self.block_centre(*platform["block"])
             half = self.block / 2 - 15
             a, b = vec(x - half, 0.5, z), vec(x + half, 0.5, z)
-            out.append({"name": "Platform", "position": a, "components": [
+            out.append({"name": "Platform", "position": a, "components": look("meshes/raft_platform", "materials/props") + [
                 {"type": "BoxCollider", "isTrigger": True, "size": [8, 1, 8]},
                 {"type": "Rigidbody"},
                 {"type": "MoveRigidbody", "StartPosition": a, "FinishPosition": b,
@@ -607,6 +677,35 @@ def city_sounds():
              "failure": clip("failure")},
         ],
     }
+
+
+def look(mesh, material=None):
+    """What draws a mesh: the named mesh, and its renderer with the material that tints it."""
+    renderer = {"type": "MeshRenderer"}
+    if material:
+        renderer["material"] = material
+    return [{"type": "MeshFilter", "mesh": mesh}, renderer]
+
+
+def car_look(style, paint):
+    """A car's body in its paint, its glass and trim, and four wheels that turn with its speed and
+    steer with its steering: the children of a car object."""
+    shape = meshgen.car_shape(style)
+    wheel_mesh, radius = meshgen.WHEELS[shape.style.large_wheels]
+    wheels = []
+    for name, (x, y, z) in zip(("FrontLeft", "FrontRight", "RearLeft", "RearRight"), shape.wheel_positions()):
+        w = {"name": name, "position": vec(x, y, z)}
+        if x < 0:
+            w["rotation"] = [0, 180, 0]  # the rim faces out
+        w["components"] = look("meshes/" + wheel_mesh, "materials/car_wheel") + [
+            {"type": "WheelVisual", "radius": radius, "steers": z > 0}]
+        wheels.append(w)
+    return [
+        {"name": "Body", "components": look(f"meshes/car_body_{style}", paint)},
+        {"name": "Windows", "components": look(f"meshes/car_glass_{style}", "materials/car_glass")},
+        {"name": "Trim", "components": look(f"meshes/car_trim_{style}", "materials/car_trim")},
+        {"name": "Wheels", "children": wheels},
+    ]
 
 
 def overlaps(a, b):
@@ -721,10 +820,13 @@ def panel(name, children, size=(900, 640)):
 
 def checkpoint_template():
     # The gate stands 7 m above its point (the route puts it there); its trigger is a thin plane
-    # reaching down to the road, so only a car that drives through it counts.
+    # reaching down to the road, so only a car that drives through it counts. Its mesh has posts
+    # down to the road and a glowing banner: a route shows only its current gate, so the one that
+    # glows is the one to drive through next. One object, no children: a route that gathered its
+    # points again would take a gate's child for a point.
     return {"name": "Checkpoint", "components": [
         {"type": "BoxCollider", "isTrigger": True, "center": [0, -3, 0], "size": [16, 10, 0.5]},
-        {"type": "CheckPointTrigger"}]}
+        {"type": "CheckPointTrigger"}, *look("meshes/checkpoint_gate", "materials/checkpoint")]}
 
 
 def track_ui_template():
@@ -913,7 +1015,8 @@ def build(desc_path, resources):
         desc = json.load(f)
     if "online" in desc:
         # Online rooms keep no collectables, so the city needs no configuration of its own.
-        return desc["scene"], dump(City(desc, {}).scene())
+        city = City(desc, {})
+        return desc["scene"], dump(city.scene()), city_meshes.city_files(city, desc["scene"])
     config_path = os.path.join(resources, "configs", "cities", f"city_{int(desc['cityId'])}.json")
     with open(config_path, encoding="utf-8") as f:
         config = json.load(f)
@@ -925,7 +1028,8 @@ def build(desc_path, resources):
             track = json.load(f)
         if int(track.get("CityID", -1)) == int(desc["cityId"]):
             tracks.append(track)
-    return desc["scene"], dump(City(desc, config, tracks).scene())
+    city = City(desc, config, tracks)
+    return desc["scene"], dump(city.scene()), city_meshes.city_files(city, desc["scene"])
 
 
 def main(argv):
@@ -941,11 +1045,15 @@ def main(argv):
     outputs = []
     for path in args.description:
         try:
-            scene, text = build(path, args.resources)
+            scene, text, meshes = build(path, args.resources)
         except (CityError, KeyError, ValueError, OSError) as e:
             print(f"citygen: {path}: {e}", file=sys.stderr)
             return 2
         outputs.append((args.out or os.path.join(args.resources, "scenes", scene + ".json"), text, path))
+        if not args.out:
+            # The city's meshes go with its scene: the same footprints, the same description.
+            for name, mesh_text in meshes.items():
+                outputs.append((os.path.join(args.resources, name + ".gltf"), mesh_text, path))
     if not args.out:
         for name, template in race_templates().items():
             outputs.append((os.path.join(args.resources, "templates", name + ".json"), dump_template(template),

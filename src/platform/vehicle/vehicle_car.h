@@ -81,6 +81,8 @@ public:
     // The highest speed in m/s at which the car still follows a circle of that radius (m): 0 when
     // the circle is tighter than the wheels turn, infinite when grip sets no limit.
     float CorneringSpeed(float radius) const;
+    // The front wheels' angle now, degrees, positive to the right: what a drawn wheel shows.
+    float steerAngle() const { return canControl_ ? input_.steer * maxSteerAngle : 0.0f; }
     // The drive after the clutch, -1 .. 1.
     float appliedDrive() const { return drive_; }
     // Whether the last fixed step found ground under the car.

@@ -85,7 +85,9 @@ TEST_F(VehicleSceneFileTest, ImpossibleValuesAreLoadErrorsNamingTheCar) {
                    Case{R"({"type": "VehicleCar", "maxLateralAcceleration": -1})", "maxLateralAcceleration"},
                    Case{R"({"type": "VehicleAiDriver", "reachRadius": 0})", "reachRadius must be above 0"},
                    Case{R"({"type": "VehicleAiDriver", "waypoints": ["Nowhere"]})", "Nowhere"},
-                   Case{R"({"type": "ChaseCamera", "followSharpness": -1})", "followSharpness"}}) {
+                   Case{R"({"type": "ChaseCamera", "followSharpness": -1})", "followSharpness"},
+                   Case{R"({"type": "WheelVisual", "radius": 0})", "radius must be above 0"},
+                   Case{R"({"type": "WheelVisual", "steerSharpness": -2})", "steerSharpness"}}) {
         TempDir dir;
         Engine engine(
             WithScene(dir, std::string(R"({"objects": [{"name": "Bad", "components": [)") + c.component + "]}]}"));
