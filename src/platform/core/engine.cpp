@@ -320,12 +320,16 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
         for (auto& c : g.components_) c->destroyRequested_ = true;
     });
     // Disable callbacks first (the whole subtree), then destroy callbacks, then free.
-    std::vector<Ref<Component>> comps;
+    // Handles, not Refs: these are gone to everyone else already, but their last callbacks run.
+    std::vector<std::pair<Handle, Component*>> comps;
     go->Walk([&](GameObject& g) {
-        for (auto& c : g.components_) comps.emplace_back(c.get());
+        for (auto& c : g.components_) comps.emplace_back(c->handle(), c.get());
     });
+    auto still = [](const std::pair<Handle, Component*>& e) {
+        return Object::Resolve(e.first) == e.second ? e.second : nullptr;
+    };
     for (auto& r : comps)
-        if (Component* c = r.get()) {
+        if (Component* c = still(r)) {
             c->destroyedCalled_ = c->awoken_;  // OnDisable sees it is going away
             bool wasEnabled = c->enabledCalled_;
             if (wasEnabled) {
@@ -337,11 +341,11 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
             CancelDelayedCalls(c);
         }
     for (auto& r : comps)
-        if (Component* c = r.get())
+        if (Component* c = still(r))
             if (c->awoken_) SafeCall(c, "OnDestroy", [&] { c->OnDestroy(); });
     // A destroy callback may have destroyed the object already; look it up again.
-    if (auto* still = static_cast<GameObject*>(Object::Resolve(self))) {
-        std::unique_ptr<GameObject> owned = still->DetachSelf();
+    if (auto* left = static_cast<GameObject*>(Object::Resolve(self))) {
+        std::unique_ptr<GameObject> owned = left->DetachSelf();
         owned.reset();
     }
 }
@@ -425,7 +429,7 @@ void Engine::RunDelayedCalls() {
         if (!d.fn) continue;
         double now = d.realtime ? time_.realtime : time_.time;
         if (now + 1e-9 < d.at) continue;
-        if (d.hasOwner && !Object::Resolve(d.owner)) {
+        if (d.hasOwner && !Object::ResolveLive(d.owner)) {
             d.fn = nullptr;
             continue;
         }
@@ -434,7 +438,7 @@ void Engine::RunDelayedCalls() {
     }
     std::erase_if(delayedCalls_, [](const DelayedCall& d) { return !d.fn; });
     for (auto& d : due) {
-        auto* owner = d.hasOwner ? static_cast<Component*>(Object::Resolve(d.owner)) : nullptr;
+        auto* owner = d.hasOwner ? static_cast<Component*>(Object::ResolveLive(d.owner)) : nullptr;
         if (d.hasOwner && !owner) continue;
         try {
             d.fn();

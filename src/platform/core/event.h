@@ -19,10 +19,10 @@ using SubscriptionId = uint64_t;
 // A multicast event whose subscriptions know their subscriber.
 //
 // Owners. Subscribe(owner, ...) takes an engine object (a component, a scene object, any Object)
-// and keeps only its weak handle: once the owner is destroyed, or its destroy has been requested
-// (it is absent for the rest of the frame), the listener is never called again and its entry is
-// dropped. So a component needs no unsubscribe for its lifetime's sake, only where it must stop
-// listening while alive (when disabled, say). Owners are engine objects only; anything else
+// and keeps only its weak handle, under the lifetime rule of ref.h: once the owner's destroy has
+// been requested it is gone, so the listener is never called again and its entry is dropped. So
+// a component needs no unsubscribe for its lifetime's sake, only where it must stop listening
+// while alive (when disabled, say). Owners are engine objects only; anything else
 // subscribes with SubscribeUnowned and unsubscribes by the returned id before it goes away.
 //
 // Raising. Listeners run in subscription order. A raise calls the listeners subscribed when it
@@ -151,10 +151,7 @@ private:
         Raise& operator=(const Raise&) = delete;
     };
 
-    static bool OwnerAlive(Handle h) {
-        Object* o = Object::Resolve(h);
-        return o && !o->destroyRequested();
-    }
+    static bool OwnerAlive(Handle h) { return Object::ResolveLive(h) != nullptr; }
     static bool Callable(const Listener& l) { return l.id != 0 && (l.owner.generation == 0 || OwnerAlive(l.owner)); }
 
     SubscriptionId Add(Handle owner, Fn fn) {
