@@ -421,27 +421,22 @@ void Engine::CancelDelayedCalls(Component* owner) {
 }
 
 void Engine::RunDelayedCalls() {
-    // Calls added while these run wait for the next frame.
-    size_t n = delayedCalls_.size();
-    std::vector<DelayedCall> due;
+    // The calls due now run in place, in the order they were made, each checked when its turn
+    // comes: one cancelled by an earlier call of this frame, or whose owner's destroy an earlier
+    // one requested, does not run. Calls added while these run wait for the next frame.
+    const size_t n = delayedCalls_.size();
     for (size_t i = 0; i < n; ++i) {
-        auto& d = delayedCalls_[i];
+        DelayedCall& d = delayedCalls_[i];
         if (!d.fn) continue;
         double now = d.realtime ? time_.realtime : time_.time;
         if (now + 1e-9 < d.at) continue;
-        if (d.hasOwner && !Object::ResolveLive(d.owner)) {
-            d.fn = nullptr;
-            continue;
-        }
-        due.push_back(std::move(d));
-        d.fn = nullptr;
-    }
-    std::erase_if(delayedCalls_, [](const DelayedCall& d) { return !d.fn; });
-    for (auto& d : due) {
         auto* owner = d.hasOwner ? static_cast<Component*>(Object::ResolveLive(d.owner)) : nullptr;
+        // Taken out of its entry before it runs: a call may add others, which moves the list.
+        std::function<void()> fn = std::move(d.fn);
+        d.fn = nullptr;
         if (d.hasOwner && !owner) continue;
         try {
-            d.fn();
+            fn();
         } catch (const std::exception& e) {
             if (owner)
                 LogCallbackFailure(owner, "Invoke", e.what());
@@ -449,6 +444,7 @@ void Engine::RunDelayedCalls() {
                 Log::Errorf("Exception in a delayed call: {}", e.what());
         }
     }
+    std::erase_if(delayedCalls_, [](const DelayedCall& d) { return !d.fn; });
 }
 
 }  // namespace cd

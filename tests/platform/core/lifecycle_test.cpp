@@ -217,6 +217,28 @@ TEST_F(LifecycleTest, ARequestedDestroyIsGoneAlikeToRefsEventsAndDelayedCalls) {
     EXPECT_THAT(seen, ElementsAre("ref absent"));
 }
 
+// A delayed call cancelled, or whose owner is destroyed, by another call due in the same frame
+// does not run.
+TEST_F(LifecycleTest, ADelayedCallCancelledByAnotherDueInTheSameFrameDoesNotRun) {
+    Engine engine;
+    auto* host = GameObject::Create("Host")->AddComponent<Recorder>();
+    auto* other = GameObject::Create("Other")->AddComponent<Recorder>();
+    std::vector<std::string> ran;
+    uint64_t cancelled = 0;
+    host->Invoke(
+        [&] {
+            ran.push_back("first");
+            host->CancelInvoke(cancelled);
+            Destroy(other);
+        },
+        0.5);
+    cancelled = host->Invoke([&] { ran.push_back("cancelled"); }, 0.5);
+    other->Invoke([&] { ran.push_back("destroyed owner's"); }, 0.5);
+    host->Invoke([&] { ran.push_back("last"); }, 0.5);
+    engine.RunFrames(60);
+    EXPECT_THAT(ran, ElementsAre("first", "last"));
+}
+
 TEST_F(LifecycleTest, DestroyAfterADelayUsesGameTime) {
     Engine engine;
     Ref<GameObject> ref(GameObject::Create("Later"));
