@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,15 @@
 namespace cd {
 
 using SubscriptionId = uint64_t;
+
+namespace detail {
+// One count for every event of the process: an id names one subscription of one event for ever,
+// so an id kept from before a move (of either event) never removes another listener.
+inline SubscriptionId NextSubscriptionId() {
+    static std::atomic<SubscriptionId> next{0};
+    return ++next;
+}
+}  // namespace detail
 
 // A multicast event whose subscriptions know their subscriber.
 //
@@ -161,7 +171,7 @@ private:
             std::erase_if(listeners_, [](const Listener& l) { return !Callable(l); });
             blanks_ = false;
         }
-        SubscriptionId id = ++nextId_;
+        SubscriptionId id = detail::NextSubscriptionId();
         listeners_.push_back({id, owner, std::make_unique<Fn>(std::move(fn))});
         return id;
     }
@@ -188,13 +198,11 @@ private:
         other.Abandon();
         listeners_ = std::move(other.listeners_);
         other.listeners_.clear();
-        nextId_ = other.nextId_;
         blanks_ = std::exchange(other.blanks_, false);
         SweepUnlessRaising();
     }
 
     std::vector<Listener> listeners_;
-    SubscriptionId nextId_ = 0;  // never reset, so a stale id never removes a newer listener
     int depth_ = 0;
     bool blanks_ = false;
     bool* gone_ = nullptr;  // the innermost raise's flag
