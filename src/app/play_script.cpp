@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include "app/screen_record.h"
+#include "platform/io/user_file.h"
 #include "ui/windows/window_type.h"
 
 // The play-script language: one step a line, run in order, as a person would act on the screen.
@@ -314,11 +314,13 @@ std::vector<PlayStep> ParsePlayScript(const std::string& text, const std::string
 }
 
 std::vector<PlayStep> LoadPlayScript(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw PlayScriptError(file.string() + ": cannot read the play script");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParsePlayScript(text.str(), file.string());
+    std::string text;
+    try {
+        text = UserFile::Read(file, kMaxPlayScriptBytes);
+    } catch (const UserFileError& e) {
+        throw PlayScriptError(e.what());
+    }
+    return ParsePlayScript(text, file.string());
 }
 
 }  // namespace cd::app

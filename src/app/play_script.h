@@ -37,6 +37,9 @@ struct PlayStep {
     double deadline = 0.0;                              // the longest the step may take before it fails
 };
 
+// The largest play script read: far more steps than any session of play takes.
+constexpr size_t kMaxPlayScriptBytes = 1u << 20;
+
 // Steps of a play script in file order. Throws PlayScriptError for the first line that is not a
 // step, before anything runs.
 std::vector<PlayStep> ParsePlayScript(const std::string& text, const std::string& fileLabel);

@@ -6,9 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -24,6 +22,7 @@
 #include "platform/io/atomic_file.h"
 #include "platform/io/folder_lock.h"
 #include "platform/io/preferences.h"
+#include "platform/io/user_file.h"
 
 namespace cd::app {
 namespace {
@@ -161,14 +160,6 @@ int Reset(const ProfileOptions& o) {
     return 0;
 }
 
-std::string ReadWholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error(fmt::format("cannot open '{}': {}", file.string(), std::strerror(errno)));
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error(fmt::format("cannot read '{}'", file.string()));
-    return text;
-}
-
 void WriteWholeFile(const std::filesystem::path& file, const std::string& text) {
     std::string error;
     if (!AtomicFile::Write(file, text, FileOps::System(), &error))
@@ -195,7 +186,17 @@ int Export(const ProfileOptions& o) {
     }
     std::vector<std::string> ghostsLeftOut;
     doc.TakeGhosts(GhostsFolder(s.dataDir), ghostsLeftOut);
-    WriteWholeFile(o.file, doc.Text());
+    // Never a document that import would refuse for its size: the last ghosts stay behind.
+    std::string text = doc.Text();
+    while (text.size() > ProgressDocument::kMaxBytes && !doc.ghosts.empty()) {
+        ghostsLeftOut.push_back(
+            fmt::format("the ghost of track {}: the document would be larger than the {} an "
+                        "import reads",
+                        doc.ghosts.back().id, UserFile::SizeText(ProgressDocument::kMaxBytes)));
+        doc.ghosts.pop_back();
+        text = doc.Text();
+    }
+    WriteWholeFile(o.file, text);
     std::cout << fmt::format("Exported the profile and {} career result(s) from {} to {}.\n", doc.tracks.size(),
                              s.file.string(), o.file);
     if (doc.tracksLeftOut > 0)
@@ -298,7 +299,10 @@ int Import(const ProfileOptions& o) {
     Session s(o);
     ProgressDocument doc;
     try {
-        doc = ProgressDocument::Parse(ReadWholeFile(o.file));
+        doc = ProgressDocument::Parse(UserFile::Read(o.file, ProgressDocument::kMaxBytes));
+    } catch (const UserFileError& e) {
+        std::cerr << "Not importing: " << e.what() << ". Nothing was changed.\n";
+        return 1;
     } catch (const ProgressError& e) {
         std::cerr << "Not importing " << o.file << ": " << e.what() << ". Nothing was changed.\n";
         return 1;
@@ -310,7 +314,13 @@ int Import(const ProfileOptions& o) {
     std::error_code ec;
     if (std::filesystem::exists(s.file, ec)) {
         backup = BackupPath(s.file);
-        WriteWholeFile(backup, ReadWholeFile(s.file));
+        try {
+            WriteWholeFile(backup, UserFile::Read(s.file, ProgressDocument::kMaxBytes));
+        } catch (const std::exception& e) {
+            std::cerr << "Not importing: the store could not be kept aside (" << e.what()
+                      << "). Nothing was changed.\n";
+            return 1;
+        }
     }
     s.OpenStore();
     // A copy of a store that stays as it was is not kept.

@@ -2,6 +2,7 @@
 // abort, whatever the command was in the middle of.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -96,6 +97,54 @@ TEST(CommandErrors, DurationsOutsideAYearOrNotNumbersAreRefused) {
     GameRun zero = RunGame("run --quiet --seconds 0" + data);
     EXPECT_EQ(zero.exitCode, 0) << zero.output;
     EXPECT_THAT(zero.output, HasSubstr("ran 0 frames"));
+}
+
+// The files a user hands the game are read by one reader: a regular file only, up to its cap, and
+// every refusal names the file. A named pipe is not waited on, a link to an endless device is not
+// read until memory runs out, a folder is not read as a file.
+TEST(CommandErrors, AFileHandedToTheGameThatIsNotARegularFileOrTooLargeIsRefusedNamingIt) {
+    TempDir dir;
+    const fs::path pipe = dir / "pipe", folder = dir / "folder", zero = dir / "zero", missing = dir / "missing";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directory(folder);
+    fs::create_symlink("/dev/zero", zero);
+    // Sparse files just past each cap: 1 MiB for scripts and settings, 64 MiB for a progress document.
+    const fs::path bigScript = dir / "big.play", bigDocument = dir / "big.json";
+    WriteFile(bigScript, "");
+    fs::resize_file(bigScript, (1u << 20) + 1);
+    WriteFile(bigDocument, "");
+    fs::resize_file(bigDocument, (64u << 20) + 1);
+    struct Kind {
+        fs::path file;
+        std::string says;
+    };
+    auto refused = [](const fs::path& file, const std::string& why) { return "'" + file.string() + "': " + why; };
+    const Kind kinds[] = {{pipe, refused(pipe, "it is a named pipe, not a regular file")},
+                          {folder, refused(folder, "it is a folder, not a regular file")},
+                          {zero, refused(zero, "it is a device, not a regular file")},
+                          {missing, refused(missing, "No such file or directory")}};
+    const std::string data = " --data-dir " + (dir / "data").string();
+    std::vector<BadLine> lines;
+    for (const Kind& k : kinds) {
+        lines.push_back({"profile import " + k.file.string() + data, 1, k.says});
+        lines.push_back({"run --quiet --play " + k.file.string() + data, 2, k.says});
+        lines.push_back({"run --quiet --frames 1 --ads-settings " + k.file.string() + data, 2, k.says});
+    }
+    const std::string overMiB = refused(bigScript, "it is larger than the 1 MiB");
+    lines.push_back(
+        {"profile import " + bigDocument.string() + data, 1, refused(bigDocument, "it is larger than the 64 MiB")});
+    lines.push_back({"run --quiet --play " + bigScript.string() + data, 2, overMiB});
+    lines.push_back({"run --quiet --frames 1 --ads-settings " + bigScript.string() + data, 2, overMiB});
+    for (const BadLine& l : lines) {
+        SCOPED_TRACE(l.args);
+        // A reader that waits or reads for ever is stopped, and fails the case.
+        GameRun r = RunShell("timeout 60 " + GameBinary().string() + " " + l.args);
+        EXPECT_EQ(r.exitCode, l.exitCode) << r.output;
+        EXPECT_THAT(r.output, HasSubstr(l.says));
+        EXPECT_THAT(r.output, Not(HasSubstr("terminate")));
+        EXPECT_THAT(r.output, Not(HasSubstr("basic_filebuf")));
+    }
+    EXPECT_FALSE(fs::exists(dir / "data" / "prefs.json")) << "nothing was imported";
 }
 
 }  // namespace
