@@ -15,6 +15,7 @@
 #include "app/command_guard.h"
 #include "app/free_ride.h"
 #include "app/online_play.h"
+#include "app/run_limits.h"
 #include "app/scripted_player.h"
 #include "game/game_data.h"
 #include "localization/localizator.h"
@@ -42,8 +43,7 @@ constexpr double kCareerSeconds = 3 * 60 * 60;
 constexpr double kOnlineSeconds = 60;
 constexpr double kDefaultSeconds = 10;
 
-// A year of game time is the longest run: more is a typing error, not a run.
-constexpr double kMaxSeconds = 365.0 * 24 * 60 * 60;
+constexpr double kMaxSeconds = kMaxRunSeconds;
 
 // The frames to run at the frame step, or an error text when --frames or --seconds is not a
 // number in range.
