@@ -24,13 +24,14 @@ std::filesystem::path ResolveResources(const std::string& given) {
 }
 
 std::filesystem::path ResolveDataDir(const std::string& given) {
-    std::filesystem::path p = given.empty() ? Device::PersistentDataPath() : std::filesystem::absolute(given);
+    // Made here, not by the device, so that a folder that cannot be made is said once, here.
+    std::filesystem::path p = given.empty() ? Device::PersistentDataLocation() : std::filesystem::absolute(given);
     std::error_code ec;
     std::filesystem::create_directories(p, ec);
     if (ec || !std::filesystem::is_directory(p))
         throw std::runtime_error(fmt::format("the data folder '{}' cannot be created: {}", p.string(),
                                              ec ? ec.message() : "something else is in its place"));
-    if (!given.empty()) Device::SetPersistentDataPath(p);
+    Device::SetPersistentDataPath(p);
     return p;
 }
 

@@ -35,6 +35,24 @@ struct ProfileOptions {
     bool yes = false;
 };
 
+// What the store says in the log while the command works with it (a damaged file, a failed
+// write), the command says itself in its own line: the log stays off the console meanwhile.
+class QuietConsole {
+public:
+    QuietConsole() : was_(Log::ConsoleEnabled()) { Log::SetConsoleEnabled(false); }
+    ~QuietConsole() { Log::SetConsoleEnabled(was_); }
+    QuietConsole(const QuietConsole&) = delete;
+    QuietConsole& operator=(const QuietConsole&) = delete;
+
+private:
+    bool was_;
+};
+
+bool SaveAndWait() {
+    QuietConsole quiet;
+    return Preferences::SaveAndWait();
+}
+
 // A run of the engine for the device settings and the resources, with the data folder's store.
 struct Session {
     explicit Session(const ProfileOptions& o) : engine(Options(o)) {
@@ -47,6 +65,7 @@ struct Session {
         return eo;
     }
     void OpenStore(PreferencesStore::Access access = PreferencesStore::Access::ReadWrite) {
+        QuietConsole quiet;
         UsePreferencesIn(dataDir, access);
     }
     // The data folder's lock, for a command that writes; null once it has said why there is none
@@ -147,7 +166,7 @@ int Reset(const ProfileOptions& o) {
     const bool hadProfile = Preferences::HasKey(Game::GameData::key);
     if (hadProfile) Preferences::DeleteKey(Game::GameData::key);
     for (auto& k : keys) Preferences::DeleteKey(k);
-    if (!Preferences::SaveAndWait()) {
+    if (!SaveAndWait()) {
         std::cerr << "Could not write " << s.file.string() << " (" << Preferences::Store().LastWriteError()
                   << "); nothing was reset.\n";
         return 1;
@@ -342,7 +361,7 @@ int Import(const ProfileOptions& o) {
         return 1;
     }
     doc.ReplaceIn(Preferences::Store());
-    if (!Preferences::SaveAndWait()) {
+    if (!SaveAndWait()) {
         dropBackup();
         ghosts.Abandon();
         std::cerr << "Could not write " << s.file.string() << " (" << Preferences::Store().LastWriteError()

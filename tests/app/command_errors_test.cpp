@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -145,6 +146,29 @@ TEST(CommandErrors, AFileHandedToTheGameThatIsNotARegularFileOrTooLargeIsRefused
         EXPECT_THAT(r.output, Not(HasSubstr("basic_filebuf")));
     }
     EXPECT_FALSE(fs::exists(dir / "data" / "prefs.json")) << "nothing was imported";
+}
+
+// A failure the command reports is one line on standard error: not the log's line first and then
+// the command's own.
+TEST(CommandErrors, AFailureIsOneLineOnStandardError) {
+    TempDir dir;
+    WriteFile(dir / "a-file", "in the way");
+    WriteFile(dir / "in.json", "{}");
+    auto stderrOf = [](const std::string& command) {
+        return RunShell("{ " + command + " 2>&1 >/dev/null; }");  // standard error alone
+    };
+    // The default data folder, under a data home that is a file.
+    const std::string home = "XDG_DATA_HOME=" + (dir / "a-file").string() + " " + GameBinary().string() + " ";
+    for (const std::string& command : std::vector<std::string>{
+             "run --quiet --frames 1", "profile show", "profile reset --yes",
+             "profile export " + (dir / "out.json").string(), "profile import " + (dir / "in.json").string()}) {
+        SCOPED_TRACE(command);
+        GameRun r = stderrOf(home + command);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_THAT(r.output,
+                    HasSubstr("the data folder '" + (dir / "a-file" / "citydrive").string() + "' cannot be created"));
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
 }
 
 }  // namespace

@@ -100,8 +100,8 @@ TEST_F(ProfileCommandTest, ShowPrintsTheProfileAndTheCareerResults) {
 
     Result raw = Profile(ShowArgs({"--raw"}));
     EXPECT_EQ(raw.exitCode, 0);
-    EXPECT_EQ(raw.out, std::string(kStored) +
-                           "\n{\"track_0_best_time\":{\"float\":62.5},\"track_0_complete\":{\"int\":1}}\n")
+    EXPECT_EQ(raw.out,
+              std::string(kStored) + "\n{\"track_0_best_time\":{\"float\":62.5},\"track_0_complete\":{\"int\":1}}\n")
         << "the stored profile line byte for byte, then the career results as the file holds them";
 }
 
@@ -220,6 +220,7 @@ TEST_F(ProfileCommandTest, ResetOnAFolderItMayNotWriteSaysWhatFailed) {
 
         GameRun r = AsReader("profile reset --yes --data-dir " + data.string());
         EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << "one line: " << r.output;
         EXPECT_THAT(r.output, HasSubstr(c.said));
         EXPECT_THAT(r.output, HasSubstr("Permission denied"));
         EXPECT_THAT(r.output, ::testing::Not(HasSubstr("Nothing to reset")));
