@@ -55,8 +55,8 @@ bool SaveAndWait() {
 
 // A run of the engine for the device settings and the resources, with the data folder's store.
 struct Session {
-    explicit Session(const ProfileOptions& o) : engine(Options(o)) {
-        dataDir = ResolveDataDir(o.dataDir);
+    explicit Session(const ProfileOptions& o, DataDirUse use = DataDirUse::Make) : engine(Options(o)) {
+        dataDir = ResolveDataDir(o.dataDir, use);
         file = PreferencesFile(dataDir);
     }
     static EngineOptions Options(const ProfileOptions& o) {
@@ -106,7 +106,7 @@ std::string Damage(const std::filesystem::path& file, const PreferencesStore::Lo
 }
 
 int Show(const ProfileOptions& o) {
-    Session s(o);
+    Session s(o, DataDirUse::Read);
     // Looking changes nothing on disk, and needs no lock: the game may be running.
     s.OpenStore(PreferencesStore::Access::ReadOnly);
     const std::string damage = Damage(s.file, Preferences::Store().Loaded());
@@ -186,7 +186,13 @@ void WriteWholeFile(const std::filesystem::path& file, const std::string& text) 
 }
 
 int Export(const ProfileOptions& o) {
-    Session s(o);
+    Session s(o, DataDirUse::Read);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(s.dataDir, ec)) {
+        // Most likely a mistyped folder: a document of a new player's progress would mislead.
+        std::cerr << "Not exporting: there is no data folder at '" << s.dataDir.string() << "'.\n";
+        return 1;
+    }
     // Reading only, as show does: the game may be running.
     s.OpenStore(PreferencesStore::Access::ReadOnly);
     const PreferencesStore::LoadReport& loaded = Preferences::Store().Loaded();
@@ -383,7 +389,7 @@ int Import(const ProfileOptions& o) {
 }
 
 int Path(const ProfileOptions& o) {
-    Session s(o);
+    Session s(o, DataDirUse::Read);
     std::cout << s.file.string() << "\n";
     return 0;
 }

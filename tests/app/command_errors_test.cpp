@@ -38,13 +38,9 @@ TEST(CommandErrors, ADataFolderThatCannotBeMadeIsNamedByEveryCommand) {
     TempDir dir;
     WriteFile(dir / "a-file", "in the way");
     const std::string folders[] = {(dir / "a-file").string(), (dir / "a-file" / "below").string(), "/proc/self/x"};
-    const std::string commands[] = {"run --quiet --frames 1",
-                                    "run --quiet --free-ride 0 --frames 1",
-                                    "profile show",
-                                    "profile reset --yes",
-                                    "profile path",
-                                    "profile export " + (dir / "out.json").string(),
-                                    "profile import " + (dir / "in.json").string(),
+    // The commands that write (the reading ones make nothing: below).
+    const std::string commands[] = {"run --quiet --frames 1", "run --quiet --free-ride 0 --frames 1",
+                                    "profile reset --yes", "profile import " + (dir / "in.json").string(),
                                     "content load x --server http://127.0.0.1:9/"};
     WriteFile(dir / "in.json", "{}");
     std::vector<BadLine> lines;
@@ -53,7 +49,31 @@ TEST(CommandErrors, ADataFolderThatCannotBeMadeIsNamedByEveryCommand) {
             lines.push_back(
                 {command + " --data-dir " + folder, 1, "the data folder '" + folder + "' cannot be created"});
     ExpectRefused(lines);
-    EXPECT_FALSE(fs::exists(dir / "out.json"));
+}
+
+// The commands that only read (profile show, path, export) create nothing: a data folder that is
+// not there stays not there, and export writes no document of a progress that was never stored.
+TEST(CommandErrors, ReadingCommandsCreateNothing) {
+    TempDir dir;
+    WriteFile(dir / "a-file", "in the way");
+    const fs::path missing = dir / "no" / "such" / "folder", out = dir / "out.json";
+    const std::string notThere = " --data-dir " + missing.string();
+    const std::string aFile = " --data-dir " + (dir / "a-file").string();
+    ExpectRefused({
+        {"profile export " + out.string() + notThere, 1,
+         "Not exporting: there is no data folder at '" + missing.string() + "'"},
+        {"profile show" + aFile, 1, "the data folder '" + (dir / "a-file").string() + "' is not a folder"},
+        {"profile path" + aFile, 1, "is not a folder"},
+        {"profile export " + out.string() + aFile, 1, "is not a folder"},
+    });
+    GameRun show = RunGame("profile show" + notThere);
+    EXPECT_EQ(show.exitCode, 0) << show.output;
+    EXPECT_THAT(show.output, HasSubstr("No profile stored in " + (missing / "prefs.json").string()));
+    GameRun path = RunGame("profile path" + notThere);
+    EXPECT_EQ(path.exitCode, 0) << path.output;
+    EXPECT_EQ(path.output, (missing / "prefs.json").string() + "\n");
+    EXPECT_FALSE(fs::exists(dir / "no")) << "no folder made";
+    EXPECT_FALSE(fs::exists(out));
 }
 
 // A copy of the game's resources with one file replaced.
@@ -157,11 +177,11 @@ TEST(CommandErrors, AFailureIsOneLineOnStandardError) {
     auto stderrOf = [](const std::string& command) {
         return RunShell("{ " + command + " 2>&1 >/dev/null; }");  // standard error alone
     };
-    // The default data folder, under a data home that is a file.
+    // The default data folder, under a data home that is a file, for the commands that make it.
     const std::string home = "XDG_DATA_HOME=" + (dir / "a-file").string() + " " + GameBinary().string() + " ";
-    for (const std::string& command : std::vector<std::string>{
-             "run --quiet --frames 1", "profile show", "profile reset --yes",
-             "profile export " + (dir / "out.json").string(), "profile import " + (dir / "in.json").string()}) {
+    for (const std::string& command :
+         std::vector<std::string>{"run --quiet --frames 1", "run --quiet --free-ride 0 --frames 1",
+                                  "profile reset --yes", "profile import " + (dir / "in.json").string()}) {
         SCOPED_TRACE(command);
         GameRun r = stderrOf(home + command);
         EXPECT_EQ(r.exitCode, 1);
