@@ -327,10 +327,82 @@ ProgressDocument ProgressDocument::FromStore(const PreferencesStore& store) {
     return doc;
 }
 
+namespace {
+
+// Watches the parse as it goes: a document nested deeper than any the game writes is refused
+// before it is built (what shows a bad field would otherwise walk it all, recursively), and so is
+// a key given twice in one object, which the parser would silently take the last of.
+class ShapeWatch {
+public:
+    static constexpr size_t kMaxDepth = 32;
+
+    bool operator()(int, Json::parse_event_t event, Json& parsed) {
+        using E = Json::parse_event_t;
+        switch (event) {
+            case E::object_start:
+            case E::array_start:
+                CountElement();
+                if (frames_.size() == kMaxDepth)
+                    Checker::Bad(Path(LastField()), fmt::format("nested deeper than {} levels", kMaxDepth));
+                frames_.push_back({event == E::array_start, {}, {}, 0});
+                break;
+            case E::key: {
+                Frame& f = frames_.back();
+                f.key = parsed.get<std::string>();
+                if (!f.keys.insert(f.key).second) Checker::Bad(Path(frames_.size()), "the key is given twice");
+                break;
+            }
+            case E::value:
+                CountElement();
+                break;
+            case E::object_end:
+            case E::array_end:
+                frames_.pop_back();
+                break;
+        }
+        return true;
+    }
+
+private:
+    struct Frame {
+        bool array;
+        std::set<std::string> keys;
+        std::string key;
+        size_t elements;
+    };
+    void CountElement() {
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().elements;
+    }
+    // The levels down to the innermost object's current key: the field a too deep value is in.
+    size_t LastField() const {
+        for (size_t n = frames_.size(); n > 0; --n)
+            if (!frames_[n - 1].array && !frames_[n - 1].key.empty()) return n;
+        return 0;
+    }
+    // Where the parse is, the first `levels` of it, as the checks name fields ("profile.money",
+    // "tracks[1].id").
+    std::string Path(size_t levels) const {
+        std::string path;
+        for (size_t i = 0; i < levels; ++i) {
+            const Frame& f = frames_[i];
+            if (f.array)
+                path += fmt::format("[{}]", f.elements > 0 ? f.elements - 1 : 0);
+            else if (!f.key.empty())
+                path += (path.empty() ? "" : ".") + f.key;
+        }
+        return path.empty() ? "document" : path;
+    }
+
+    std::vector<Frame> frames_;
+};
+
+}  // namespace
+
 ProgressDocument ProgressDocument::Parse(std::string_view text) {
     Json j;
     try {
-        j = Json::parse(text.begin(), text.end());
+        ShapeWatch watch;
+        j = Json::parse(text.begin(), text.end(), std::ref(watch));
     } catch (const Json::parse_error& e) {
         throw ProgressError(fmt::format("the file is not JSON: {}", e.what()));
     }

@@ -405,6 +405,54 @@ TEST_F(ProgressFileTest, ADocumentWithABadFieldIsRefusedByNameAndChangesNothing)
     EXPECT_EQ(Import(file).exitCode, 0);
 }
 
+// Documents built to hurt, through the command line: nested far deeper than any the game writes,
+// or with a key given twice (which the parser would take the last of, silently: a second
+// "tracks" list wiping the results). Each is refused naming where, and changes nothing.
+TEST_F(ProgressFileTest, ADeepOrDuplicateKeyedDocumentIsRefusedByTheCommandNamingWhere) {
+    Store([](PreferencesStore& s) {
+        s.SetString("Profile", kRich);
+        s.SetInt("track_0_complete", 1);
+    });
+    auto file = dir / "progress.json";
+    ASSERT_EQ(Export(file).exitCode, 0);
+    const std::string good = nlohmann::json::parse(ReadFile(file)).dump();
+    const std::string before = ReadFile(File());
+    auto replaced = [&](const std::string& what, const std::string& with) {
+        size_t at = good.find(what);
+        EXPECT_NE(at, std::string::npos) << what;
+        return good.substr(0, at) + with + good.substr(at + what.size());
+    };
+    struct Case {
+        std::string what;
+        std::string text;
+        std::string names;
+    };
+    const Case cases[] = {
+        {"100,000 lists deep", std::string(100000, '[') + std::string(100000, ']'),
+         "document: nested deeper than 32 levels"},
+        {"deep inside the profile",
+         replaced("\"money\":4321", "\"money\":" + std::string(40, '[') + std::string(40, ']')), "profile.money"},
+        {"money twice", replaced("\"money\":4321", "\"money\":4321,\"money\":99999"),
+         "profile.money: the key is given twice"},
+        {"a second tracks list", replaced("\"tracks\":[", "\"tracks\":[],\"tracks\":["),
+         "tracks: the key is given twice"},
+        {"a record's field twice", replaced("\"engineLevel\":2", "\"engineLevel\":2,\"engineLevel\":0"),
+         "profile.carStorage.internalDict.values[0].engineLevel: the key is given twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bad = dir / "bad.json";
+        WriteFile(bad, c.text);
+        GameRun r = RunGame("profile import " + bad.string() + " --data-dir " + dir.path().string() + " --resources " +
+                            (FixturesDir() / "progress" / "resources").string());
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_THAT(r.output, HasSubstr(c.names));
+        EXPECT_THAT(r.output, HasSubstr("Nothing was changed"));
+        EXPECT_EQ(ReadFile(File()), before);
+        EXPECT_TRUE(Backups().empty());
+    }
+}
+
 // Exporting only reads, as showing does: it works while the game runs, takes what still reads from
 // a damaged store and changes nothing. Importing writes, so it waits for a folder in use.
 TEST_F(ProgressFileTest, ExportOnlyReadsAndImportTakesTheFoldersLock) {
