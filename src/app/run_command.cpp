@@ -17,6 +17,7 @@
 #include "app/online_play.h"
 #include "app/run_limits.h"
 #include "app/scripted_player.h"
+#include "app/unowned_listeners.h"
 #include "game/game_data.h"
 #include "localization/localizator.h"
 #include "platform/core/engine.h"
@@ -141,6 +142,13 @@ int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
     std::unique_ptr<FrontEnd> frontEnd;
     if (makeFrontEnd && !(frontEnd = makeFrontEnd())) return 1;
 
+    // A scene that cannot load ends the run, whichever it is: a game stuck on its loading window
+    // is no run to report on.
+    std::string sceneFailure;
+    UnownedListeners listeners;
+    listeners.Listen(SceneManager::sceneLoadFailed, [&](const std::string& name, const std::string& why) {
+        if (sceneFailure.empty()) sceneFailure = fmt::format("the scene '{}' could not be loaded: {}", name, why);
+    });
     if (!SceneManager::LoadScene(o.scene)) {
         std::cerr << "the start-up scene '" << o.scene << "' could not be loaded\n";
         return 1;
@@ -170,6 +178,10 @@ int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
         // The load happens in the first frame; one that failed has said why in the log.
         if (i == 0 && (engine.loadHistory().empty() || engine.loadHistory().front() != o.scene)) {
             std::cerr << "the start-up scene '" << o.scene << "' could not be loaded\n";
+            return 1;
+        }
+        if (!sceneFailure.empty()) {
+            std::cerr << Printable(sceneFailure) << "\n";
             return 1;
         }
         auto& loader = Game::SceneLoader::_instance;

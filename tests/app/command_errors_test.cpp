@@ -105,6 +105,25 @@ TEST(CommandErrors, BrokenConfigurationAndStartUpScenesEndTheRunWithAnError) {
     });
 }
 
+// A scene after the start-up one that cannot load (the city, the menu) ends the run there, naming
+// its file, rather than running its whole time stuck on the loading window and passing.
+TEST(CommandErrors, ASceneThatCannotLoadEndsTheRunNamingItsFile) {
+    TempDir dir;
+    const std::string data = " --data-dir " + (dir / "data").string();
+    const std::string city = " --resources " + ResourcesWith(dir, "scenes/City_0.json", "not a scene").string();
+    const std::string menu = " --resources " + ResourcesWith(dir, "scenes/1_Menu.json", "{\"name\":").string();
+    const std::string cityFile = "the scene 'City_0' could not be loaded: scenes/City_0.json";
+    const std::string menuFile = "the scene '1_Menu' could not be loaded: scenes/1_Menu.json";
+    ExpectRefused({
+        {"run --quiet --age-answer yes --free-ride 0" + city + data, 1, cityFile},
+        {"run --quiet --age-answer yes --career 0" + city + data, 1, cityFile},
+        {"run --quiet --age-answer yes --career-all" + city + data, 1, cityFile},
+        {"run --quiet --age-answer yes --free-ride 0" + menu + data, 1, menuFile},
+        {"run --quiet --age-answer yes --career-all" + menu + data, 1, menuFile},
+        {"run --quiet --age-answer yes --frames 120" + menu + data, 1, menuFile},
+    });
+}
+
 TEST(CommandErrors, DurationsOutsideAYearOrNotNumbersAreRefused) {
     TempDir dir;
     const std::string data = " --data-dir " + dir.path().string();
