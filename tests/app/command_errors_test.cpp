@@ -210,5 +210,38 @@ TEST(CommandErrors, AFailureIsOneLineOnStandardError) {
     }
 }
 
+// A broken resource the game can do without is said once, and the game goes on without it: music
+// files of random bytes or of none (no music), a truncated text table (the texts show their keys).
+TEST(CommandErrors, ABrokenResourceIsLoggedOnceAndTheGameGoesOn) {
+    TempDir dir;
+    const fs::path music = ResourcesWith(dir, "Music/city_lights.ogg", std::string(2000, '\x5a'));
+    WriteFile(music / "Music" / "night_drive.ogg", "");
+    const std::string english = ReadFile(SourceResourcesDir() / "localization" / "english.json");
+    const fs::path texts = ResourcesWith(dir, "localization/english.json", english.substr(0, english.size() / 3));
+    struct Case {
+        fs::path resources;
+        std::vector<std::string> saidOnce;  // each in exactly one line
+    };
+    const Case cases[] = {
+        {music, {"'Music/city_lights' is left out", "'Music/night_drive' is left out"}},
+        {texts, {"no text table can be read"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resources.string());
+        GameRun r =
+            RunGame("run --quiet --age-answer yes --free-ride 0 --frames 600 --resources " + c.resources.string() +
+                    " --data-dir " + (dir / ("data-" + c.resources.filename().string())).string());
+        EXPECT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
+        EXPECT_THAT(r.output, HasSubstr("scenes loaded: 0_Startup, 1_Menu, Garage, City_0")) << "the game went on";
+        for (const std::string& said : c.saidOnce) {
+            size_t lines = 0;
+            for (size_t at = r.output.find(said); at != std::string::npos; at = r.output.find(said, at + 1)) ++lines;
+            EXPECT_EQ(lines, 1u) << said;
+        }
+        EXPECT_LT(std::count(r.output.begin(), r.output.end(), '\n'), 60)
+            << "no line a frame: " << r.output.substr(0, 2000);
+    }
+}
+
 }  // namespace
 }  // namespace cd::test
