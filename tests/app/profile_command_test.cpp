@@ -358,13 +358,12 @@ TEST_F(ProgressFileTest, ADocumentWithABadFieldIsRefusedByNameAndChangesNothing)
         {"/profile/currentCarId", 9, "profile.currentCarId: the game has no car 9"},
         {"/profile/currentCityId", -1, "profile.currentCityId: the game has no city -1"},
         {"/profile/vipLevel", 3, "profile.vipLevel: no such field"},
-        {cities + "/keys/1", 7, "internalDict.keys[1]: the game has no city 7"},
+        {cities + "/keys/1", 7, "internalDict.values[1].id: 1 is not its key 7"},
         {cities + "/keys/1", 0, "internalDict.keys[1]: city 0 is listed twice"},
         {cities + "/keys/1", "one", "internalDict.keys[1]: expected a whole number"},
         {cities + "/values", J::array(), "internalDict.values: 0 records for 2 keys"},
         {cities + "/values/1", nullptr, "internalDict.values[1]: expected an object"},
         {cities + "/values/1/id", 0, "values[1].id: 0 is not its key 1"},
-        {cities + "/values/0/mapCollected", J::array({true}), "values[0].mapCollected: 1 flags for 2 collectables"},
         {cities + "/values/0/mapCollected/1", 1, "values[0].mapCollected[1]: expected true or false"},
         {cities + "/values/1/rewardsWatched", -1, "values[1].rewardsWatched: -1 is out of range"},
         {cities + "/values/1/rewardsTimer/startTime/str", "yesterday",
@@ -375,7 +374,7 @@ TEST_F(ProgressFileTest, ADocumentWithABadFieldIsRefusedByNameAndChangesNothing)
         {cars + "/values/0/suspensionLevel", 4, "values[0].suspensionLevel: 4 is out of range (0 to 3)"},
         {cars + "/values/0/colorId", 3, "values[0].colorId: 3 is out of range (-1 to 2)"},
         {cars + "/values/1/engineLevel", 1, "values[1].engineLevel: 1 is out of range (0 to 0)"},
-        {cars + "/keys", J::array({1, 2, 3}), "internalDict.keys[2]: the game has no car 3"},
+        {cars + "/keys", J::array({1, 2, 3}), "internalDict.values: 2 records for 3 keys"},
         {"/tracks", J::object(), "tracks: expected a list"},
         {"/tracks/0/id", 9, "tracks[0].id: the game has no track 9"},
         {"/tracks/0/complete", 2, "tracks[0].complete: 2 is out of range (0 to 1)"},
@@ -403,6 +402,41 @@ TEST_F(ProgressFileTest, ADocumentWithABadFieldIsRefusedByNameAndChangesNothing)
     }
     // The document itself goes in.
     EXPECT_EQ(Import(file).exitCode, 0);
+}
+
+// What the game's own reader takes, import takes and keeps as the game would: a city's flags from
+// before it gained pick-ups, the records of a city and a car the resources no longer have. Export
+// then import, through the command line, gives back the same stored profile.
+TEST_F(ProgressFileTest, OldAndForeignShapesTheGameReadsRoundTrip) {
+    auto profile = nlohmann::json::parse(kRich);
+    auto& cities = profile["cityStorage"]["internalDict"];
+    cities["values"][1]["moneyCollected"] = nlohmann::json::array({true});  // city 1 has 4 pick-ups now
+    cities["keys"].push_back(7);                                            // a city of another version of the game
+    auto city7 = cities["values"][1];
+    city7["id"] = 7;
+    cities["values"].push_back(city7);
+    auto& cars = profile["carStorage"]["internalDict"];
+    cars["keys"].push_back(9);
+    auto car9 = cars["values"][0];
+    car9["id"] = 9;
+    car9["engineLevel"] = 5;  // beyond any of today's cars: no price list to hold it to
+    cars["values"].push_back(car9);
+    const std::string stored = profile.dump();
+    Store([&](PreferencesStore& s) {
+        s.SetString("Profile", stored);
+        s.SetInt("track_0_complete", 1);
+    });
+    const std::string args =
+        " --data-dir " + dir.path().string() + " --resources " + (FixturesDir() / "progress" / "resources").string();
+    auto file = dir / "progress.json";
+    GameRun exported = RunGame("profile export " + file.string() + args);
+    ASSERT_EQ(exported.exitCode, 0) << exported.output;
+    Store([](PreferencesStore& s) { s.SetString("Profile", R"({"money":7})"); });
+    GameRun imported = RunGame("profile import " + file.string() + args);
+    EXPECT_EQ(imported.exitCode, 0) << imported.output;
+    PreferencesStore after(File());
+    EXPECT_EQ(nlohmann::json::parse(after.GetString("Profile")), profile) << "kept as the game keeps it";
+    EXPECT_EQ(after.GetInt("track_0_complete"), 1);
 }
 
 // Documents built to hurt, through the command line: nested far deeper than any the game writes,
