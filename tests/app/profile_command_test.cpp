@@ -405,7 +405,8 @@ TEST_F(ProgressFileTest, ADocumentWithABadFieldIsRefusedByNameAndChangesNothing)
 }
 
 // What the game's own reader takes, import takes and keeps as the game would: a city's flags from
-// before it gained pick-ups, the records of a city and a car the resources no longer have. Export
+// before it gained pick-ups, the records of a city and a car the resources no longer have, a field
+// it does not know or one left out. Export
 // then import, through the command line, gives back the same stored profile.
 TEST_F(ProgressFileTest, OldAndForeignShapesTheGameReadsRoundTrip) {
     auto profile = nlohmann::json::parse(kRich);
@@ -421,7 +422,13 @@ TEST_F(ProgressFileTest, OldAndForeignShapesTheGameReadsRoundTrip) {
     car9["id"] = 9;
     car9["engineLevel"] = 5;  // beyond any of today's cars: no price list to hold it to
     cars["values"].push_back(car9);
-    const std::string stored = profile.dump();
+    // Damage the reader takes in its stride: a field it does not know (dropped), one left out
+    // (its default).
+    auto damaged = profile;
+    damaged["vipLevel"] = 3;
+    damaged.erase("gold");
+    profile["gold"] = 0;
+    const std::string stored = damaged.dump();
     Store([&](PreferencesStore& s) {
         s.SetString("Profile", stored);
         s.SetInt("track_0_complete", 1);
