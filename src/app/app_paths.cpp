@@ -33,14 +33,24 @@ std::filesystem::path ResolveResources(const std::string& given) {
                                          installed.string()));
 }
 
-std::filesystem::path ResolveDataDir(const std::string& given) {
-    std::filesystem::path p = given.empty() ? Device::PersistentDataPath() : std::filesystem::absolute(given);
+std::filesystem::path ResolveDataDir(const std::string& given, DataDirUse use) {
+    // Made here, not by the device, so that a folder that cannot be made is said once, here.
+    std::filesystem::path p = given.empty() ? Device::PersistentDataLocation() : std::filesystem::absolute(given);
     std::error_code ec;
+    if (use == DataDirUse::Read) {
+        auto status = std::filesystem::status(p, ec);
+        if (ec && status.type() != std::filesystem::file_type::not_found)
+            throw std::runtime_error(fmt::format("the data folder '{}' cannot be read: {}", p.string(), ec.message()));
+        if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+            throw std::runtime_error(fmt::format("the data folder '{}' is not a folder", p.string()));
+        Device::SetPersistentDataPath(p);
+        return p;
+    }
     std::filesystem::create_directories(p, ec);
     if (ec || !std::filesystem::is_directory(p))
         throw std::runtime_error(fmt::format("the data folder '{}' cannot be created: {}", p.string(),
                                              ec ? ec.message() : "something else is in its place"));
-    if (!given.empty()) Device::SetPersistentDataPath(p);
+    Device::SetPersistentDataPath(p);
     return p;
 }
 

@@ -15,10 +15,14 @@ std::filesystem::path InstalledResources(const std::filesystem::path& exe);
 // naming where it looked when there are none.
 std::filesystem::path ResolveResources(const std::string& given);
 
-// The persistent data folder: the one given, else the per-user default; created if missing.
-// Throws std::runtime_error naming the folder when it cannot be had. Needs a running engine: the
-// device settings belong to the run.
-std::filesystem::path ResolveDataDir(const std::string& given);
+// What a command does with the data folder: one that writes makes it when it is missing; one
+// that only reads (show, path, export) creates nothing, and takes a missing folder as empty.
+enum class DataDirUse { Make, Read };
+
+// The persistent data folder: the one given, else the per-user default. Throws
+// std::runtime_error naming the folder when it cannot be had (cannot be made, or is not a
+// folder). Needs a running engine: the device settings belong to the run.
+std::filesystem::path ResolveDataDir(const std::string& given, DataDirUse use = DataDirUse::Make);
 
 // The preferences store's file in the data folder.
 std::filesystem::path PreferencesFile(const std::filesystem::path& dataDir);

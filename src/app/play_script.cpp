@@ -3,10 +3,11 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
+#include "app/run_limits.h"
 #include "app/screen_record.h"
+#include "platform/io/user_file.h"
 #include "ui/windows/window_type.h"
 
 // The play-script language: one step a line, run in order, as a person would act on the screen.
@@ -91,6 +92,12 @@ public:
         if (!allowNegative && v < 0) Fail(fmt::format("{} must not be negative", what));
         return v;
     }
+    // Seconds to wait or hold, up to a year, as a run takes.
+    double Seconds(const char* what) {
+        double v = Number(what);
+        if (v > kMaxRunSeconds) Fail(fmt::format("{} is at most {:.0f} (a year)", what, kMaxRunSeconds));
+        return v;
+    }
     // An object path: a bare word or `path "..."`.
     std::string Path(const char* what) {
         if (TakeWord("path")) return Quoted(what);
@@ -98,7 +105,7 @@ public:
     }
     double Within(double fallback) {
         if (!TakeWord("within")) return fallback;
-        return Number("the deadline (seconds after `within`)");
+        return Seconds("the deadline (seconds after `within`)");
     }
     void End() {
         if (!Done()) Fail(fmt::format("unexpected '{}' at the end of the step", tokens_[at_].text));
@@ -247,11 +254,11 @@ PlayStep ParseStep(Line& l) {
         }
         if (!any) l.Fail("hold which control? throttle, brake or steer with a value");
         l.TakeWord("for");
-        s.seconds = l.Number("the seconds to hold");
+        s.seconds = l.Seconds("the seconds to hold");
     } else if (verb == "autopilot") {
         s.kind = PlayStep::Kind::Autopilot;
         if (l.TakeWord("for")) {
-            s.seconds = l.Number("the seconds");
+            s.seconds = l.Seconds("the seconds");
         } else {
             s.untilDone = true;
             s.deadline = l.Within(kAutopilotDeadline);
@@ -263,7 +270,7 @@ PlayStep ParseStep(Line& l) {
             s.deadline = l.Within(kDefaultDeadline);
         } else {
             s.kind = PlayStep::Kind::Wait;
-            s.seconds = l.Number("the seconds to wait");
+            s.seconds = l.Seconds("the seconds to wait");
         }
     } else if (verb == "expect") {
         s.kind = PlayStep::Kind::Expect;
@@ -295,11 +302,15 @@ PlayStep ParseStep(Line& l) {
 
 std::vector<PlayStep> ParsePlayScript(const std::string& text, const std::string& fileLabel) {
     std::vector<PlayStep> steps;
-    std::istringstream in(text);
+    // A script saved by an editor that marks its encoding, or with Windows line ends, is the same script.
+    std::string_view body = text;
+    if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+    std::istringstream in{std::string(body)};
     std::string raw;
     int number = 0;
     while (std::getline(in, raw)) {
         ++number;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         std::string where = fmt::format("{}:{}", fileLabel, number);
         auto tokens = Tokenise(raw, where);
         if (tokens.empty()) continue;
@@ -307,6 +318,10 @@ std::vector<PlayStep> ParsePlayScript(const std::string& text, const std::string
         PlayStep step = ParseStep(line);
         step.line = Written(raw);
         step.lineNumber = number;
+        // Each step played keeps a record of the screen: the steps a run can keep are bounded.
+        if (steps.size() == kMaxPlayScriptSteps)
+            throw PlayScriptError(
+                fmt::format("{}: more than {} steps; a script holds at most that many", where, kMaxPlayScriptSteps));
         steps.push_back(std::move(step));
     }
     if (steps.empty()) throw PlayScriptError(fileLabel + ": the script has no steps");
@@ -314,11 +329,13 @@ std::vector<PlayStep> ParsePlayScript(const std::string& text, const std::string
 }
 
 std::vector<PlayStep> LoadPlayScript(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw PlayScriptError(file.string() + ": cannot read the play script");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParsePlayScript(text.str(), file.string());
+    std::string text;
+    try {
+        text = UserFile::Read(file, kMaxPlayScriptBytes);
+    } catch (const UserFileError& e) {
+        throw PlayScriptError(e.what());
+    }
+    return ParsePlayScript(text, file.string());
 }
 
 }  // namespace cd::app

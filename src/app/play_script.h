@@ -37,6 +37,11 @@ struct PlayStep {
     double deadline = 0.0;                              // the longest the step may take before it fails
 };
 
+// The largest play script read, and the most steps it may hold: far more than any session of
+// play takes, and a bound on what a run keeps of the screens it went through.
+constexpr size_t kMaxPlayScriptBytes = 1u << 20;
+constexpr size_t kMaxPlayScriptSteps = 10000;
+
 // Steps of a play script in file order. Throws PlayScriptError for the first line that is not a
 // step, before anything runs.
 std::vector<PlayStep> ParsePlayScript(const std::string& text, const std::string& fileLabel);

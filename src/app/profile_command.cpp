@@ -6,9 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -24,6 +22,7 @@
 #include "platform/io/atomic_file.h"
 #include "platform/io/folder_lock.h"
 #include "platform/io/preferences.h"
+#include "platform/io/user_file.h"
 
 namespace cd::app {
 namespace {
@@ -36,10 +35,28 @@ struct ProfileOptions {
     bool yes = false;
 };
 
+// What the store says in the log while the command works with it (a damaged file, a failed
+// write), the command says itself in its own line: the log stays off the console meanwhile.
+class QuietConsole {
+public:
+    QuietConsole() : was_(Log::ConsoleEnabled()) { Log::SetConsoleEnabled(false); }
+    ~QuietConsole() { Log::SetConsoleEnabled(was_); }
+    QuietConsole(const QuietConsole&) = delete;
+    QuietConsole& operator=(const QuietConsole&) = delete;
+
+private:
+    bool was_;
+};
+
+bool SaveAndWait() {
+    QuietConsole quiet;
+    return Preferences::SaveAndWait();
+}
+
 // A run of the engine for the device settings and the resources, with the data folder's store.
 struct Session {
-    explicit Session(const ProfileOptions& o) : engine(Options(o)) {
-        dataDir = ResolveDataDir(o.dataDir);
+    explicit Session(const ProfileOptions& o, DataDirUse use = DataDirUse::Make) : engine(Options(o)) {
+        dataDir = ResolveDataDir(o.dataDir, use);
         file = PreferencesFile(dataDir);
     }
     static EngineOptions Options(const ProfileOptions& o) {
@@ -48,6 +65,7 @@ struct Session {
         return eo;
     }
     void OpenStore(PreferencesStore::Access access = PreferencesStore::Access::ReadWrite) {
+        QuietConsole quiet;
         UsePreferencesIn(dataDir, access);
     }
     // The data folder's lock, for a command that writes; null once it has said why there is none
@@ -88,7 +106,7 @@ std::string Damage(const std::filesystem::path& file, const PreferencesStore::Lo
 }
 
 int Show(const ProfileOptions& o) {
-    Session s(o);
+    Session s(o, DataDirUse::Read);
     // Looking changes nothing on disk, and needs no lock: the game may be running.
     s.OpenStore(PreferencesStore::Access::ReadOnly);
     const std::string damage = Damage(s.file, Preferences::Store().Loaded());
@@ -148,7 +166,7 @@ int Reset(const ProfileOptions& o) {
     const bool hadProfile = Preferences::HasKey(Game::GameData::key);
     if (hadProfile) Preferences::DeleteKey(Game::GameData::key);
     for (auto& k : keys) Preferences::DeleteKey(k);
-    if (!Preferences::SaveAndWait()) {
+    if (!SaveAndWait()) {
         std::cerr << "Could not write " << s.file.string() << " (" << Preferences::Store().LastWriteError()
                   << "); nothing was reset.\n";
         return 1;
@@ -161,14 +179,6 @@ int Reset(const ProfileOptions& o) {
     return 0;
 }
 
-std::string ReadWholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error(fmt::format("cannot open '{}': {}", file.string(), std::strerror(errno)));
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error(fmt::format("cannot read '{}'", file.string()));
-    return text;
-}
-
 void WriteWholeFile(const std::filesystem::path& file, const std::string& text) {
     std::string error;
     if (!AtomicFile::Write(file, text, FileOps::System(), &error))
@@ -176,7 +186,13 @@ void WriteWholeFile(const std::filesystem::path& file, const std::string& text) 
 }
 
 int Export(const ProfileOptions& o) {
-    Session s(o);
+    Session s(o, DataDirUse::Read);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(s.dataDir, ec)) {
+        // Most likely a mistyped folder: a document of a new player's progress would mislead.
+        std::cerr << "Not exporting: there is no data folder at '" << s.dataDir.string() << "'.\n";
+        return 1;
+    }
     // Reading only, as show does: the game may be running.
     s.OpenStore(PreferencesStore::Access::ReadOnly);
     const PreferencesStore::LoadReport& loaded = Preferences::Store().Loaded();
@@ -195,7 +211,17 @@ int Export(const ProfileOptions& o) {
     }
     std::vector<std::string> ghostsLeftOut;
     doc.TakeGhosts(GhostsFolder(s.dataDir), ghostsLeftOut);
-    WriteWholeFile(o.file, doc.Text());
+    // Never a document that import would refuse for its size: the last ghosts stay behind.
+    std::string text = doc.Text();
+    while (text.size() > ProgressDocument::kMaxBytes && !doc.ghosts.empty()) {
+        ghostsLeftOut.push_back(
+            fmt::format("the ghost of track {}: the document would be larger than the {} an "
+                        "import reads",
+                        doc.ghosts.back().id, UserFile::SizeText(ProgressDocument::kMaxBytes)));
+        doc.ghosts.pop_back();
+        text = doc.Text();
+    }
+    WriteWholeFile(o.file, text);
     std::cout << fmt::format("Exported the profile and {} career result(s) from {} to {}.\n", doc.tracks.size(),
                              s.file.string(), o.file);
     if (doc.tracksLeftOut > 0)
@@ -298,7 +324,10 @@ int Import(const ProfileOptions& o) {
     Session s(o);
     ProgressDocument doc;
     try {
-        doc = ProgressDocument::Parse(ReadWholeFile(o.file));
+        doc = ProgressDocument::Parse(UserFile::Read(o.file, ProgressDocument::kMaxBytes));
+    } catch (const UserFileError& e) {
+        std::cerr << "Not importing: " << e.what() << ". Nothing was changed.\n";
+        return 1;
     } catch (const ProgressError& e) {
         std::cerr << "Not importing " << o.file << ": " << e.what() << ". Nothing was changed.\n";
         return 1;
@@ -310,7 +339,13 @@ int Import(const ProfileOptions& o) {
     std::error_code ec;
     if (std::filesystem::exists(s.file, ec)) {
         backup = BackupPath(s.file);
-        WriteWholeFile(backup, ReadWholeFile(s.file));
+        try {
+            WriteWholeFile(backup, UserFile::Read(s.file, ProgressDocument::kMaxBytes));
+        } catch (const std::exception& e) {
+            std::cerr << "Not importing: the store could not be kept aside (" << e.what()
+                      << "). Nothing was changed.\n";
+            return 1;
+        }
     }
     s.OpenStore();
     // A copy of a store that stays as it was is not kept.
@@ -332,7 +367,7 @@ int Import(const ProfileOptions& o) {
         return 1;
     }
     doc.ReplaceIn(Preferences::Store());
-    if (!Preferences::SaveAndWait()) {
+    if (!SaveAndWait()) {
         dropBackup();
         ghosts.Abandon();
         std::cerr << "Could not write " << s.file.string() << " (" << Preferences::Store().LastWriteError()
@@ -354,7 +389,7 @@ int Import(const ProfileOptions& o) {
 }
 
 int Path(const ProfileOptions& o) {
-    Session s(o);
+    Session s(o, DataDirUse::Read);
     std::cout << s.file.string() << "\n";
     return 0;
 }

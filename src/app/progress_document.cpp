@@ -110,13 +110,11 @@ void CheckTimer(const Json& j, const std::string& path) {
     });
 }
 
-// A flag list kept at its stored length: a shorter one than the city has collectables would leave
-// the ones past its end without a flag.
-void CheckFlags(const Json& j, const std::string& path, int configured) {
+// A flag list of any length, as the game reads it: a profile from before its city gained
+// pick-ups has fewer flags, and the game counts the ones past the end as not collected.
+void CheckFlags(const Json& j, const std::string& path) {
     const Json& list = Checker::Array(j, path);
     for (size_t i = 0; i < list.size(); ++i) Checker::Bool(list[i], fmt::format("{}[{}]", path, i));
-    if (!list.empty() && list.size() < static_cast<size_t>(std::max(configured, 0)))
-        Checker::Bad(path, fmt::format("{} flags for {} collectables", list.size(), configured));
 }
 
 // The fields a city and a car record share: the id, the purchase and the rewarded-video unlock.
@@ -138,21 +136,12 @@ bool CheckUnlockField(const std::string& field, const Json& v, const std::string
 }
 
 void CheckCity(const Json& j, const std::string& path, int key) {
-    auto data = ConfigLoader::Load<Configs::CityData>(key);
     Checker::Members(j, path,
                      {"id", "isAvailable", "rewardsWatched", "rewardsTimer", "mapCollected", "camsCollected",
                       "carCollected", "moneyCollected"},
                      [&](const std::string& field, const Json& v, const std::string& at) {
                          if (CheckUnlockField(field, v, at, key)) return;
-                         if (field == "mapCollected") {
-                             CheckFlags(v, at, data->MapCollectables());
-                         } else if (field == "camsCollected") {
-                             CheckFlags(v, at, data->CamsCount());
-                         } else if (field == "carCollected") {
-                             CheckFlags(v, at, data->CarCollectables());
-                         } else {
-                             CheckFlags(v, at, data->MoneyCollectables());
-                         }
+                         CheckFlags(v, at);
                      });
 }
 
@@ -161,6 +150,8 @@ int64_t MaxLevel(const std::vector<int>& prices) {
     return std::max<int64_t>(0, static_cast<int64_t>(prices.size()) - 1);
 }
 
+// A car the resources no longer have keeps its record, as the game keeps it; its levels are then
+// only whole and not negative, having no price list to stay within.
 void CheckCar(const Json& j, const std::string& path, int key) {
     auto data = ConfigLoader::Load<Configs::CarData>(key);
     Checker::Members(j, path,
@@ -169,21 +160,24 @@ void CheckCar(const Json& j, const std::string& path, int key) {
                      [&](const std::string& field, const Json& v, const std::string& at) {
                          if (CheckUnlockField(field, v, at, key)) return;
                          if (field == "engineLevel") {
-                             Checker::Int(v, at, 0, MaxLevel(data->EnginePrices()));
+                             Checker::Int(v, at, 0, data ? MaxLevel(data->EnginePrices()) : kCount);
                          } else if (field == "gearsLevel") {
-                             Checker::Int(v, at, 0, MaxLevel(data->TransmissionPrices()));
+                             Checker::Int(v, at, 0, data ? MaxLevel(data->TransmissionPrices()) : kCount);
                          } else if (field == "suspensionLevel") {
-                             Checker::Int(v, at, 0, MaxLevel(data->ChassisPrices()));
+                             Checker::Int(v, at, 0, data ? MaxLevel(data->ChassisPrices()) : kCount);
                          } else {
                              // -1: the car's default colour.
-                             const Configs::ColorTable* colors = data->GetColorTable();
-                             Checker::Int(v, at, -1, colors ? static_cast<int64_t>(colors->colors.size()) - 1 : 0);
+                             const Configs::ColorTable* colors = data ? data->GetColorTable() : nullptr;
+                             Checker::Int(v, at, -1,
+                                          !data    ? kCount
+                                          : colors ? static_cast<int64_t>(colors->colors.size()) - 1
+                                                   : 0);
                          }
                      });
 }
 
-// {"keys":[ids],"values":[records]}, position by position; every key the id of a configured T.
-template <class T>
+// {"keys":[ids],"values":[records]}, position by position, each id once. An id the resources no
+// longer have (a city of another version of the game) keeps its record, as the game's reader does.
 void CheckDictionary(const Json& j, const std::string& path, const char* what,
                      void (*record)(const Json&, const std::string&, int)) {
     Checker::Members(j, path, {"keys", "values"}, [](const std::string&, const Json&, const std::string&) {});
@@ -194,7 +188,7 @@ void CheckDictionary(const Json& j, const std::string& path, const char* what,
     std::set<int> seen;
     for (size_t i = 0; i < keyList.size(); ++i) {
         std::string at = fmt::format("{}[{}]", keysAt, i);
-        int id = ConfiguredId<T>(keyList[i], at, what);
+        int id = Checker::Int(keyList[i], at, INT_MIN, INT_MAX);
         if (!seen.insert(id).second) Checker::Bad(at, fmt::format("{} {} is listed twice", what, id));
         keys.push_back(id);
     }
@@ -219,14 +213,14 @@ void CheckProfile(const Json& j, const std::string& path) {
                                                "totalCarCollected", "totalMoneyCollected"},
                                               [](const std::string& f, const Json& w, const std::string& wAt) {
                                                   if (f == "internalDict")
-                                                      CheckDictionary<Configs::CityData>(w, wAt, "city", &CheckCity);
+                                                      CheckDictionary(w, wAt, "city", &CheckCity);
                                                   else
                                                       Checker::Int(w, wAt, 0, kCount);
                                               });
                          } else {
                              Checker::Members(v, at, {"internalDict"},
                                               [](const std::string&, const Json& w, const std::string& wAt) {
-                                                  CheckDictionary<Configs::CarData>(w, wAt, "car", &CheckCar);
+                                                  CheckDictionary(w, wAt, "car", &CheckCar);
                                               });
                          }
                      });
@@ -335,10 +329,82 @@ ProgressDocument ProgressDocument::FromStore(const PreferencesStore& store) {
     return doc;
 }
 
+namespace {
+
+// Watches the parse as it goes: a document nested deeper than any the game writes is refused
+// before it is built (what shows a bad field would otherwise walk it all, recursively), and so is
+// a key given twice in one object, which the parser would silently take the last of.
+class ShapeWatch {
+public:
+    static constexpr size_t kMaxDepth = 32;
+
+    bool operator()(int, Json::parse_event_t event, Json& parsed) {
+        using E = Json::parse_event_t;
+        switch (event) {
+            case E::object_start:
+            case E::array_start:
+                CountElement();
+                if (frames_.size() == kMaxDepth)
+                    Checker::Bad(Path(LastField()), fmt::format("nested deeper than {} levels", kMaxDepth));
+                frames_.push_back({event == E::array_start, {}, {}, 0});
+                break;
+            case E::key: {
+                Frame& f = frames_.back();
+                f.key = parsed.get<std::string>();
+                if (!f.keys.insert(f.key).second) Checker::Bad(Path(frames_.size()), "the key is given twice");
+                break;
+            }
+            case E::value:
+                CountElement();
+                break;
+            case E::object_end:
+            case E::array_end:
+                frames_.pop_back();
+                break;
+        }
+        return true;
+    }
+
+private:
+    struct Frame {
+        bool array;
+        std::set<std::string> keys;
+        std::string key;
+        size_t elements;
+    };
+    void CountElement() {
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().elements;
+    }
+    // The levels down to the innermost object's current key: the field a too deep value is in.
+    size_t LastField() const {
+        for (size_t n = frames_.size(); n > 0; --n)
+            if (!frames_[n - 1].array && !frames_[n - 1].key.empty()) return n;
+        return 0;
+    }
+    // Where the parse is, the first `levels` of it, as the checks name fields ("profile.money",
+    // "tracks[1].id").
+    std::string Path(size_t levels) const {
+        std::string path;
+        for (size_t i = 0; i < levels; ++i) {
+            const Frame& f = frames_[i];
+            if (f.array)
+                path += fmt::format("[{}]", f.elements > 0 ? f.elements - 1 : 0);
+            else if (!f.key.empty())
+                path += (path.empty() ? "" : ".") + f.key;
+        }
+        return path.empty() ? "document" : path;
+    }
+
+    std::vector<Frame> frames_;
+};
+
+}  // namespace
+
 ProgressDocument ProgressDocument::Parse(std::string_view text) {
     Json j;
     try {
-        j = Json::parse(text.begin(), text.end());
+        ShapeWatch watch;
+        j = Json::parse(text.begin(), text.end(), std::ref(watch));
     } catch (const Json::parse_error& e) {
         throw ProgressError(fmt::format("the file is not JSON: {}", e.what()));
     }

@@ -39,6 +39,8 @@ class ProgressDocument {
 public:
     static constexpr const char* kFormat = "citydrive-progress";
     static constexpr int kVersion = 1;
+    // The largest document import reads (export leaves out ghosts that would pass it).
+    static constexpr size_t kMaxBytes = 64u << 20;
 
     struct TrackResult {
         int id = 0;

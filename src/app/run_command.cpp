@@ -15,7 +15,9 @@
 #include "app/command_guard.h"
 #include "app/free_ride.h"
 #include "app/online_play.h"
+#include "app/run_limits.h"
 #include "app/scripted_player.h"
+#include "app/unowned_listeners.h"
 #include "game/game_data.h"
 #include "localization/localizator.h"
 #include "platform/core/engine.h"
@@ -43,8 +45,7 @@ constexpr double kCareerSeconds = 3 * 60 * 60;
 constexpr double kOnlineSeconds = 60;
 constexpr double kDefaultSeconds = 10;
 
-// A year of game time is the longest run: more is a typing error, not a run.
-constexpr double kMaxSeconds = 365.0 * 24 * 60 * 60;
+constexpr double kMaxSeconds = kMaxRunSeconds;
 
 // The frames to run at the frame step, or an error text when --frames or --seconds is not a
 // number in range.
@@ -143,6 +144,13 @@ int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
     std::unique_ptr<FrontEnd> frontEnd;
     if (makeFrontEnd && !(frontEnd = makeFrontEnd())) return 1;
 
+    // A scene that cannot load ends the run, whichever it is: a game stuck on its loading window
+    // is no run to report on.
+    std::string sceneFailure;
+    UnownedListeners listeners;
+    listeners.Listen(SceneManager::sceneLoadFailed, [&](const std::string& name, const std::string& why) {
+        if (sceneFailure.empty()) sceneFailure = fmt::format("the scene '{}' could not be loaded: {}", name, why);
+    });
     if (!SceneManager::LoadScene(o.scene)) {
         std::cerr << "the start-up scene '" << o.scene << "' could not be loaded\n";
         return 1;
@@ -172,6 +180,10 @@ int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
         // The load happens in the first frame; one that failed has said why in the log.
         if (i == 0 && (engine.loadHistory().empty() || engine.loadHistory().front() != o.scene)) {
             std::cerr << "the start-up scene '" << o.scene << "' could not be loaded\n";
+            return 1;
+        }
+        if (!sceneFailure.empty()) {
+            std::cerr << Printable(sceneFailure) << "\n";
             return 1;
         }
         auto& loader = Game::SceneLoader::_instance;

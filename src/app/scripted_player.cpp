@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "app/command_guard.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
@@ -34,7 +35,7 @@ std::unique_ptr<ScriptedPlayer> ScriptedPlayer::Create(const std::string& file, 
     try {
         return std::make_unique<ScriptedPlayer>(LoadPlayScript(file));
     } catch (const PlayScriptError& e) {
-        error << "--play: " << e.what() << "\n";
+        error << "--play: " << Printable(e.what()) << "\n";
         return nullptr;
     }
 }
@@ -83,7 +84,8 @@ void ScriptedPlayer::Finish(bool ok) {
         entry["error"] = error_;
         failed_ = true;
         std::cerr << fmt::format("step {} failed (line {}: {}): {}\n  the screen showed {}\n", index_ + 1,
-                                 step.lineNumber, step.line, error_, screen.Describe());
+                                 step.lineNumber, Printable(step.line), Printable(error_),
+                                 Printable(screen.Describe()));
     }
     record_.push_back(std::move(entry));
     if (step.kind == PlayStep::Kind::Hold || step.kind == PlayStep::Kind::Autopilot) {
@@ -278,7 +280,8 @@ void ScriptedPlayer::Report(nlohmann::json& summary, std::ostream& out) const {
     for (auto& s : record_) {
         std::string windows;
         for (auto& w : s["screen"]["windows"]) windows += (windows.empty() ? "" : ", ") + w.get<std::string>();
-        out << fmt::format("  {:6} {}  [{}]\n", s["result"].get<std::string>(), s["step"].get<std::string>(), windows);
+        out << fmt::format("  {:6} {}  [{}]\n", s["result"].get<std::string>(), Printable(s["step"].get<std::string>()),
+                           windows);
     }
 }
 

@@ -52,8 +52,8 @@ void MusicPlayer::Update() {
 
 void MusicPlayer::PlayRandomTrack() {
     if (!loaded_) {
+        loaded_ = true;  // once, whatever it finds: a folder of broken files is no music, not a retry a frame
         all = cd::AudioClip::LoadAll(MusicFolder);
-        loaded_ = true;
     }
     if (all.empty() || !source) return;
     source->SetClip(all[cd::Random::Range(0, static_cast<int>(all.size()))]);

@@ -24,6 +24,8 @@ struct State {
     std::shared_ptr<const LocalizationTable> table;
     const LocalizationTable::Strings* currentStrings = nullptr;
     cd::SystemLanguage currentLanguage = cd::SystemLanguage::Afrikaans;
+    // No table could be read at all: every text shows its key, and that was said once.
+    bool keysOnly = false;
 };
 
 cd::AppStatic<State> g_state;
@@ -44,7 +46,7 @@ std::string WithLineBreaks(const std::string& text) {
 }  // namespace
 
 void Localizator::Init() {
-    if (g_state->currentStrings) return;
+    if (g_state->currentStrings || g_state->keysOnly) return;
     std::string name = cd::Preferences::GetString(kLanguageKey);
     if (name.empty()) name = cd::ToString(DefaultLanguage);
     auto language = cd::ParseSystemLanguage(name);
@@ -61,16 +63,30 @@ void Localizator::SetLanguage(cd::SystemLanguage target) {
     State& s = g_state;
     const cd::SystemLanguage previous = s.currentLanguage;
     s.currentLanguage = target;
+    // A table that cannot be read (none there, a broken file met while listing them): stay with
+    // the language whose table is still in place. With none in place the game goes on showing
+    // the keys, said once, rather than failing every text of every frame.
+    auto cannotRead = [&](const std::exception& e) {
+        if (s.currentStrings) {
+            s.currentLanguage = previous;
+            return false;
+        }
+        if (!s.keysOnly)
+            cd::Log::Errorf("Localizator: no text table can be read ({}); the texts show their keys", e.what());
+        s.keysOnly = true;
+        OnLanguageChange.Invoke();
+        return true;
+    };
     try {
         LoadStrings(target);
-    } catch (const cd::ResourceError&) {
-        // No table could be loaded: stay with the language whose table is still in place.
-        s.currentLanguage = previous;
+    } catch (const cd::ResourceError& e) {
+        if (cannotRead(e)) return;
         throw;
-    } catch (const cd::JsonError&) {  // a broken resource file met while listing the tables
-        s.currentLanguage = previous;
+    } catch (const cd::JsonError& e) {
+        if (cannotRead(e)) return;
         throw;
     }
+    if (s.currentStrings) s.keysOnly = false;  // (a fall-back to English may have found none)
     // A fall-back has already switched to English and written it; this writes it once more.
     cd::Preferences::SetString(kLanguageKey, cd::ToString(s.currentLanguage));
     OnLanguageChange.Invoke();
@@ -91,6 +107,7 @@ void Localizator::LoadStrings(cd::SystemLanguage language) {
 
 std::string Localizator::GetString(std::string_view key) {
     Init();
+    if (g_state->keysOnly) return std::string(key);
     const std::string* text = nullptr;
     if (!g_state->currentStrings->TryGetValue(std::string(key), text)) {
         cd::Log::Error(fmt::format("Key not found: {}", key));
@@ -108,6 +125,7 @@ std::string Localizator::GetString(std::string_view key) {
 
 std::vector<std::string> Localizator::GetKeys() {
     Init();
+    if (g_state->keysOnly) return {};
     return g_state->currentStrings->Keys();
 }
 

@@ -24,6 +24,16 @@ void CheckPointsMode::Awake() {
     _checkPointsContainer->GetCheckPoints();
     currCheckpoint = 0;
     totalCheckpoints = _checkPointsContainer->Count();
+    // A race needs its start and at least one gate: with the start alone it would finish here,
+    // inside its own set-up, before the clock ever ran.
+    if (IsTrack && totalCheckpoints < 2) {
+        cd::Log::Errorf(
+            "CheckPointsMode: the route of track {} on '{}' has {} point(s), and a race needs a start and "
+            "a gate; it cannot run",
+            TrackId, gameObject()->Path(), totalCheckpoints);
+        cd::Destroy(this);
+        return;
+    }
     ShowNextCheckPoint();
 }
 

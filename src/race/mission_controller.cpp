@@ -45,7 +45,10 @@ void MissionController::Awake() {
     // city, which a career track leaves as it is.
     if (!online && GameData::CurrentProfile().IsStartTrack() && TrackRoute(Routes()))
         for (auto& go : DestroyObjectsIfTrack)
-            if (go) go->SetActive(false);
+            if (go && go->activeSelf()) {
+                go->SetActive(false);
+                hiddenForTrack_.push_back(go);
+            }
 }
 
 std::vector<CheckPointsMode*> MissionController::Routes() const {
@@ -81,28 +84,11 @@ void MissionController::SetUpFreeRide(const std::vector<CheckPointsMode*>& route
 }
 
 void MissionController::SetUpTrack(const std::vector<CheckPointsMode*>& routes) {
-    PlayerProfile& profile = GameData::CurrentProfile();
     CheckPointsMode* route = TrackRoute(routes);
     if (!route) {
-        // A scene without the track's route cannot run it; the player still gets a city to drive.
-        cd::Scene* scene = gameObject()->scene();
-        cd::Log::Errorf("MissionController: track {}{} has no route in scene '{}'; running free ride instead",
-                        profile.StartTrackId(), trackData ? fmt::format(" ({})", trackData->TrackName) : "",
-                        scene ? scene->name() : "");
-        trackData = nullptr;
-        profile.SetIsStartTrack(false);  // the scene is free ride now, for whatever reads the request next
-        if (auto* ui = Interface()) cd::Destroy(ui->gameObject());
-        if (auto* spawner = cd::SceneManager::FindObjectOfType<Spawner>(true); spawner && !spawner->GameUI.empty())
-            cd::Templates::Instantiate(spawner->GameUI.name);
-        SetUpFreeRide(routes);
+        FallBackToFreeRide(routes, "has no route");
         return;
     }
-
-    for (auto& go : DestroyObjectsIfTrack)
-        if (go) cd::Destroy(go.get());
-    if (cd::Camera* camera = cd::Camera::main())
-        if (auto* traffic = camera->GetComponent<cd::TrafficSpawner>()) cd::Destroy(traffic);
-
     for (CheckPointsMode* r : routes) {
         if (r == route) {
             checkPoints = r;
@@ -111,13 +97,42 @@ void MissionController::SetUpTrack(const std::vector<CheckPointsMode*>& routes) 
             r->gameObject()->SetActive(false);
         }
     }
-    if (!checkPoints) return;  // the route removed itself: it has no points
+    // The route checks itself as it wakes: one without a start and a gate has removed itself.
+    if (!checkPoints) {
+        FallBackToFreeRide(routes, "has a route that cannot run");
+        return;
+    }
+
+    hiddenForTrack_.clear();
+    for (auto& go : DestroyObjectsIfTrack)
+        if (go) cd::Destroy(go.get());
+    if (cd::Camera* camera = cd::Camera::main())
+        if (auto* traffic = camera->GetComponent<cd::TrafficSpawner>()) cd::Destroy(traffic);
+
     if (CarSpawner::Instance)
         if (cd::Transform* start = checkPoints->FirstCheckPointTransform())
             CarSpawner::Instance->MoveCarAndCameraToTransform(start);
     if (auto* ui = Interface())
         ui->ShowStartTrackPanel(trackData->TrackName, trackData->RequiredTime, trackData->BestTime(),
                                 trackData->Reward);
+}
+
+void MissionController::FallBackToFreeRide(const std::vector<CheckPointsMode*>& routes, const char* why) {
+    // A scene that cannot run the track still gives the player a city to drive.
+    PlayerProfile& profile = GameData::CurrentProfile();
+    cd::Scene* scene = gameObject()->scene();
+    cd::Log::Errorf("MissionController: track {}{} {} in scene '{}'; running free ride instead", profile.StartTrackId(),
+                    trackData ? fmt::format(" ({})", trackData->TrackName) : "", why, scene ? scene->name() : "");
+    trackData = nullptr;
+    checkPoints = nullptr;
+    profile.SetIsStartTrack(false);  // the scene is free ride now, for whatever reads the request next
+    for (auto& go : hiddenForTrack_)
+        if (go) go->SetActive(true);
+    hiddenForTrack_.clear();
+    if (auto* ui = Interface()) cd::Destroy(ui->gameObject());
+    if (auto* spawner = cd::SceneManager::FindObjectOfType<Spawner>(true); spawner && !spawner->GameUI.empty())
+        cd::Templates::Instantiate(spawner->GameUI.name);
+    SetUpFreeRide(routes);
 }
 
 cd::VehicleCar* MissionController::PlayerCar() {
@@ -183,7 +198,7 @@ void MissionController::FailTrack() {
 }
 
 void MissionController::FinishTrack() {
-    if (!trackData) return;
+    if (!trackData || !trackStarted) return;  // only a run whose clock runs can finish
     if (cd::VehicleCar* car = PlayerCar()) car->SetCanControl(false);
     trackStarted = false;
     // The results go into the store before the reward's save, which flushes them with the money:

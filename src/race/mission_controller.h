@@ -68,12 +68,16 @@ private:
     CheckPointsMode* TrackRoute(const std::vector<CheckPointsMode*>& routes);
     void SetUpFreeRide(const std::vector<CheckPointsMode*>& routes);
     void SetUpTrack(const std::vector<CheckPointsMode*>& routes);
+    // Says why the requested track cannot run here and sets the scene up for free ride.
+    void FallBackToFreeRide(const std::vector<CheckPointsMode*>& routes, const char* why);
     void ShowCounter();
     static cd::VehicleCar* PlayerCar();
 
     // The clock in double: a float that takes 1/60 s at a time falls half a millisecond behind
     // in 45 s, and a time-out then comes a frame late. trackTime is its float value.
     double clock_ = 0.0;
+    // What Awake switched off for the race, switched on again should the race not run after all.
+    std::vector<cd::Ref<cd::GameObject>> hiddenForTrack_;
 };
 
 }  // namespace Game

@@ -274,6 +274,69 @@ TEST(ShippedPlayScripts, ATapOnATextThatNeverShowsFailsTheRunNamingTheStep) {
     EXPECT_NE(RunGame("run --play " + (dir / "bad.play").string() + " --free-ride 0").exitCode, 0);
 }
 
+// Scripts as users write and save them, through the command line: every wait bounded as a run
+// is, Windows line ends and an encoding mark read as the same script, nothing of the script that
+// would act on the terminal printed raw, and no more steps than a run can keep a record of.
+TEST(ShippedPlayScripts, ScriptsAreBoundedReadAsSavedAndEchoedSafely) {
+    TempDir dir;
+    auto play = [&](const std::string& name, const std::string& text, const std::string& more = "") {
+        WriteFile(dir / name, text);
+        return RunShell("timeout 120 " + GameBinary().string() + " run --quiet --play " + (dir / name).string() +
+                        " --data-dir " + (dir / ("data-" + name)).string() + more);
+    };
+    struct Bad {
+        std::string step;
+        std::string says;
+    };
+    const Bad tooLong[] = {
+        {"wait 1e300", "the seconds to wait is at most 31536000 (a year)"},
+        {"wait 31536001", "the seconds to wait is at most 31536000"},
+        {"wait until \"GARAGE\" within 1e300", "the deadline (seconds after `within`) is at most 31536000"},
+        {"tap \"Shop\" within 1e300", "the deadline (seconds after `within`) is at most 31536000"},
+        {"hold throttle 1 for 1e300", "the seconds to hold is at most 31536000"},
+        {"autopilot for 1e300", "the seconds is at most 31536000"},
+        {"autopilot within 1e300", "the deadline (seconds after `within`) is at most 31536000"},
+    };
+    for (const Bad& b : tooLong) {
+        SCOPED_TRACE(b.step);
+        GameRun r = play("long.play", "age yes\n" + b.step + "\n");
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        EXPECT_THAT(r.output, HasSubstr("long.play:2: " + b.says));
+    }
+    // A year itself is fine: the script parses (and the failing step after it ends the run first).
+    GameRun year = play("year.play", "age yes\nexpect \"no such text\"\nwait 31536000\n");
+    EXPECT_EQ(year.exitCode, 1) << year.output;
+
+    auto summary = dir / "s.json";
+    GameRun saved = play("saved.play", "\xEF\xBB\xBF# saved on another desk\r\nage yes\r\nwait until \"GARAGE\"\r\n",
+                         " --summary " + summary.string());
+    EXPECT_EQ(saved.exitCode, 0) << saved.output;
+    auto steps = nlohmann::json::parse(ReadFile(summary))["steps"];
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0]["step"], "age yes");
+    EXPECT_EQ(steps[1]["step"], "wait until \"GARAGE\"");
+
+    // Escape and carriage return from the script reach the terminal written out, in a line that is
+    // not a step and in a step that fails.
+    GameRun notStep = play("esc.play", "age yes\nswim\x1b[2J\n");
+    EXPECT_EQ(notStep.exitCode, 2);
+    EXPECT_THAT(notStep.output, HasSubstr("unknown step 'swim\\e[2J'"));
+    GameRun failed = play("esc2.play", "age yes\nexpect \"\x1b[31mred\rtext\"\n");
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_THAT(failed.output, HasSubstr("expect \"\\e[31mred\\rtext\""));
+    for (const GameRun* r : {&notStep, &failed}) {
+        EXPECT_EQ(r->output.find('\x1b'), std::string::npos) << r->output;
+        EXPECT_EQ(r->output.find('\r'), std::string::npos);
+    }
+
+    // One step more than a run keeps is refused before anything runs.
+    std::string many = "age yes\n";
+    for (size_t i = 1; i <= app::kMaxPlayScriptSteps; ++i) many += "wait 0\n";
+    GameRun tooMany = play("many.play", many);
+    EXPECT_EQ(tooMany.exitCode, 2);
+    EXPECT_THAT(tooMany.output, HasSubstr("many.play:10001: more than 10000 steps"));
+}
+
 // The stored profile of a finished run, read as the game reads it.
 struct StoredGame {
     explicit StoredGame(const std::filesystem::path& dataDir) : store(dataDir / "prefs.json") {

@@ -220,6 +220,7 @@ TEST_F(ProfileCommandTest, ResetOnAFolderItMayNotWriteSaysWhatFailed) {
 
         GameRun r = AsReader("profile reset --yes --data-dir " + data.string());
         EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << "one line: " << r.output;
         EXPECT_THAT(r.output, HasSubstr(c.said));
         EXPECT_THAT(r.output, HasSubstr("Permission denied"));
         EXPECT_THAT(r.output, ::testing::Not(HasSubstr("Nothing to reset")));
@@ -357,13 +358,12 @@ TEST_F(ProgressFileTest, ADocumentWithABadFieldIsRefusedByNameAndChangesNothing)
         {"/profile/currentCarId", 9, "profile.currentCarId: the game has no car 9"},
         {"/profile/currentCityId", -1, "profile.currentCityId: the game has no city -1"},
         {"/profile/vipLevel", 3, "profile.vipLevel: no such field"},
-        {cities + "/keys/1", 7, "internalDict.keys[1]: the game has no city 7"},
+        {cities + "/keys/1", 7, "internalDict.values[1].id: 1 is not its key 7"},
         {cities + "/keys/1", 0, "internalDict.keys[1]: city 0 is listed twice"},
         {cities + "/keys/1", "one", "internalDict.keys[1]: expected a whole number"},
         {cities + "/values", J::array(), "internalDict.values: 0 records for 2 keys"},
         {cities + "/values/1", nullptr, "internalDict.values[1]: expected an object"},
         {cities + "/values/1/id", 0, "values[1].id: 0 is not its key 1"},
-        {cities + "/values/0/mapCollected", J::array({true}), "values[0].mapCollected: 1 flags for 2 collectables"},
         {cities + "/values/0/mapCollected/1", 1, "values[0].mapCollected[1]: expected true or false"},
         {cities + "/values/1/rewardsWatched", -1, "values[1].rewardsWatched: -1 is out of range"},
         {cities + "/values/1/rewardsTimer/startTime/str", "yesterday",
@@ -374,7 +374,7 @@ TEST_F(ProgressFileTest, ADocumentWithABadFieldIsRefusedByNameAndChangesNothing)
         {cars + "/values/0/suspensionLevel", 4, "values[0].suspensionLevel: 4 is out of range (0 to 3)"},
         {cars + "/values/0/colorId", 3, "values[0].colorId: 3 is out of range (-1 to 2)"},
         {cars + "/values/1/engineLevel", 1, "values[1].engineLevel: 1 is out of range (0 to 0)"},
-        {cars + "/keys", J::array({1, 2, 3}), "internalDict.keys[2]: the game has no car 3"},
+        {cars + "/keys", J::array({1, 2, 3}), "internalDict.values: 2 records for 3 keys"},
         {"/tracks", J::object(), "tracks: expected a list"},
         {"/tracks/0/id", 9, "tracks[0].id: the game has no track 9"},
         {"/tracks/0/complete", 2, "tracks[0].complete: 2 is out of range (0 to 1)"},
@@ -402,6 +402,96 @@ TEST_F(ProgressFileTest, ADocumentWithABadFieldIsRefusedByNameAndChangesNothing)
     }
     // The document itself goes in.
     EXPECT_EQ(Import(file).exitCode, 0);
+}
+
+// What the game's own reader takes, import takes and keeps as the game would: a city's flags from
+// before it gained pick-ups, the records of a city and a car the resources no longer have, a field
+// it does not know or one left out. Export
+// then import, through the command line, gives back the same stored profile.
+TEST_F(ProgressFileTest, OldAndForeignShapesTheGameReadsRoundTrip) {
+    auto profile = nlohmann::json::parse(kRich);
+    auto& cities = profile["cityStorage"]["internalDict"];
+    cities["values"][1]["moneyCollected"] = nlohmann::json::array({true});  // city 1 has 4 pick-ups now
+    cities["keys"].push_back(7);                                            // a city of another version of the game
+    auto city7 = cities["values"][1];
+    city7["id"] = 7;
+    cities["values"].push_back(city7);
+    auto& cars = profile["carStorage"]["internalDict"];
+    cars["keys"].push_back(9);
+    auto car9 = cars["values"][0];
+    car9["id"] = 9;
+    car9["engineLevel"] = 5;  // beyond any of today's cars: no price list to hold it to
+    cars["values"].push_back(car9);
+    // Damage the reader takes in its stride: a field it does not know (dropped), one left out
+    // (its default).
+    auto damaged = profile;
+    damaged["vipLevel"] = 3;
+    damaged.erase("gold");
+    profile["gold"] = 0;
+    const std::string stored = damaged.dump();
+    Store([&](PreferencesStore& s) {
+        s.SetString("Profile", stored);
+        s.SetInt("track_0_complete", 1);
+    });
+    const std::string args =
+        " --data-dir " + dir.path().string() + " --resources " + (FixturesDir() / "progress" / "resources").string();
+    auto file = dir / "progress.json";
+    GameRun exported = RunGame("profile export " + file.string() + args);
+    ASSERT_EQ(exported.exitCode, 0) << exported.output;
+    Store([](PreferencesStore& s) { s.SetString("Profile", R"({"money":7})"); });
+    GameRun imported = RunGame("profile import " + file.string() + args);
+    EXPECT_EQ(imported.exitCode, 0) << imported.output;
+    PreferencesStore after(File());
+    EXPECT_EQ(nlohmann::json::parse(after.GetString("Profile")), profile) << "kept as the game keeps it";
+    EXPECT_EQ(after.GetInt("track_0_complete"), 1);
+}
+
+// Documents built to hurt, through the command line: nested far deeper than any the game writes,
+// or with a key given twice (which the parser would take the last of, silently: a second
+// "tracks" list wiping the results). Each is refused naming where, and changes nothing.
+TEST_F(ProgressFileTest, ADeepOrDuplicateKeyedDocumentIsRefusedByTheCommandNamingWhere) {
+    Store([](PreferencesStore& s) {
+        s.SetString("Profile", kRich);
+        s.SetInt("track_0_complete", 1);
+    });
+    auto file = dir / "progress.json";
+    ASSERT_EQ(Export(file).exitCode, 0);
+    const std::string good = nlohmann::json::parse(ReadFile(file)).dump();
+    const std::string before = ReadFile(File());
+    auto replaced = [&](const std::string& what, const std::string& with) {
+        size_t at = good.find(what);
+        EXPECT_NE(at, std::string::npos) << what;
+        return good.substr(0, at) + with + good.substr(at + what.size());
+    };
+    struct Case {
+        std::string what;
+        std::string text;
+        std::string names;
+    };
+    const Case cases[] = {
+        {"100,000 lists deep", std::string(100000, '[') + std::string(100000, ']'),
+         "document: nested deeper than 32 levels"},
+        {"deep inside the profile",
+         replaced("\"money\":4321", "\"money\":" + std::string(40, '[') + std::string(40, ']')), "profile.money"},
+        {"money twice", replaced("\"money\":4321", "\"money\":4321,\"money\":99999"),
+         "profile.money: the key is given twice"},
+        {"a second tracks list", replaced("\"tracks\":[", "\"tracks\":[],\"tracks\":["),
+         "tracks: the key is given twice"},
+        {"a record's field twice", replaced("\"engineLevel\":2", "\"engineLevel\":2,\"engineLevel\":0"),
+         "profile.carStorage.internalDict.values[0].engineLevel: the key is given twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bad = dir / "bad.json";
+        WriteFile(bad, c.text);
+        GameRun r = RunGame("profile import " + bad.string() + " --data-dir " + dir.path().string() + " --resources " +
+                            (FixturesDir() / "progress" / "resources").string());
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_THAT(r.output, HasSubstr(c.names));
+        EXPECT_THAT(r.output, HasSubstr("Nothing was changed"));
+        EXPECT_EQ(ReadFile(File()), before);
+        EXPECT_TRUE(Backups().empty());
+    }
 }
 
 // Exporting only reads, as showing does: it works while the game runs, takes what still reads from

@@ -5,6 +5,7 @@
 
 #include "localization/localization_table.h"
 #include "localization_fixture.h"
+#include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/device/device.h"
 
@@ -126,10 +127,14 @@ TEST_F(LocalizationTest, ADamagedStoredLanguageIsLoggedAndReadAsEnglish) {
     EXPECT_EQ(cd::Preferences::GetString("lang"), "English");
 }
 
-TEST_F(LocalizationTest, WithoutAnEnglishTableTheSwitchFailsAndKeepsTheLanguageInPlace) {
+// Without a table to read, the game goes on showing the keys (said once, not a line a text); a
+// switch away from a table in place still fails and keeps it.
+TEST_F(LocalizationTest, WithoutAnEnglishTableTheTextsShowTheirKeysAndASwitchKeepsTheLanguageInPlace) {
     WriteTable("russian", SystemLanguage::Russian, {{"Garage", "Гараж"}});
-    EXPECT_THROW(Localizator::GetString("Garage"), cd::ResourceError) << "a fresh install falls back to English";
-    EXPECT_EQ(Localizator::CurrentLanguage(), SystemLanguage::Afrikaans);
+    cd::LogCapture log;
+    EXPECT_EQ(Localizator::GetString("Garage"), "Garage") << "a fresh install falls back to English, which is not there";
+    EXPECT_EQ(Localizator::GetString("Shop"), "Shop");
+    EXPECT_EQ(log.Count("no text table can be read"), 1);
 
     Localizator::SetLanguage(SystemLanguage::Russian);
     auto& seen = RecordChanges();

@@ -448,5 +448,32 @@ TEST_F(TrackRunTest, ATrackWithoutARouteInTheSceneFallsBackToFreeRide) {
     EXPECT_NE(scene->Find("GameUI"), nullptr);
 }
 
+// A track route without a start and a gate cannot be raced: it neither finishes in its own
+// set-up (paying and storing a best time of 0) nor shows a start panel; the city runs free ride.
+TEST_F(TrackRunTest, ATrackRouteWithoutAStartAndAGateIsNotRunAndTheCityRunsFreeRide) {
+    struct Case {
+        const char* what;
+        std::vector<glm::vec3> points;
+    };
+    const Case cases[] = {{"only the start", {{0, 0, 0}}}, {"no points", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        routes = {{c.points, true, 2}, {{{5, 0, 0}, {5, 0, 20}, {5, 0, 40}}, false, 0}};
+        Profile().SetIsStartTrack(false);
+        const int money = Profile().Money();
+        LogCapture log;
+        Enter(2);
+        engine.Step();
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "track 2 (Market Dash) has a route that cannot run"));
+        EXPECT_EQ(Profile().Money(), money) << "nothing paid";
+        EXPECT_EQ(Track(2)->Complete(), 0);
+        EXPECT_FALSE(Preferences::HasKey(Configs::TrackData::BestTimeKey(2))) << "no best time stored";
+        EXPECT_FALSE(Mission()->trackData);
+        EXPECT_EQ(Ui(), nullptr) << "no start panel for a race that cannot run";
+        ASSERT_TRUE(Route());
+        EXPECT_FALSE(Route()->IsTrack) << "the free-ride loop runs";
+    }
+}
+
 }  // namespace
 }  // namespace cd::test

@@ -10,6 +10,7 @@
 
 #include "platform/core/app_static.h"
 #include "platform/core/json_reader.h"
+#include "platform/core/log.h"
 #include "platform/core/resources.h"
 
 namespace cd {
@@ -66,8 +67,14 @@ std::vector<std::shared_ptr<const AudioClip>> AudioClip::LoadAll(std::string_vie
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     std::vector<std::shared_ptr<const AudioClip>> out;
-    for (auto& n : names)
-        if (auto clip = Load(n)) out.push_back(std::move(clip));
+    for (auto& n : names) {
+        // A broken clip is left out, said once: the rest of the folder still plays.
+        try {
+            if (auto clip = Load(n)) out.push_back(std::move(clip));
+        } catch (const std::exception& e) {
+            Log::Errorf("AudioClip: '{}' is left out: {}", n, e.what());
+        }
+    }
     return out;
 }
 

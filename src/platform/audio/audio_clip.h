@@ -25,7 +25,8 @@ public:
     // Throws ResourceError when the file is broken (a negative length, a sound file that does not
     // decode).
     static std::shared_ptr<const AudioClip> Load(std::string_view name);
-    // Every built-in clip under the folder, in name order.
+    // Every built-in clip under the folder that reads, in name order; a broken one is logged and
+    // left out.
     static std::vector<std::shared_ptr<const AudioClip>> LoadAll(std::string_view folder);
 
     const std::string& name() const { return name_; }

@@ -320,12 +320,16 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
         for (auto& c : g.components_) c->destroyRequested_ = true;
     });
     // Disable callbacks first (the whole subtree), then destroy callbacks, then free.
-    std::vector<Ref<Component>> comps;
+    // Handles, not Refs: these are gone to everyone else already, but their last callbacks run.
+    std::vector<std::pair<Handle, Component*>> comps;
     go->Walk([&](GameObject& g) {
-        for (auto& c : g.components_) comps.emplace_back(c.get());
+        for (auto& c : g.components_) comps.emplace_back(c->handle(), c.get());
     });
+    auto still = [](const std::pair<Handle, Component*>& e) {
+        return Object::Resolve(e.first) == e.second ? e.second : nullptr;
+    };
     for (auto& r : comps)
-        if (Component* c = r.get()) {
+        if (Component* c = still(r)) {
             c->destroyedCalled_ = c->awoken_;  // OnDisable sees it is going away
             bool wasEnabled = c->enabledCalled_;
             if (wasEnabled) {
@@ -337,11 +341,11 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
             CancelDelayedCalls(c);
         }
     for (auto& r : comps)
-        if (Component* c = r.get())
+        if (Component* c = still(r))
             if (c->awoken_) SafeCall(c, "OnDestroy", [&] { c->OnDestroy(); });
     // A destroy callback may have destroyed the object already; look it up again.
-    if (auto* still = static_cast<GameObject*>(Object::Resolve(self))) {
-        std::unique_ptr<GameObject> owned = still->DetachSelf();
+    if (auto* left = static_cast<GameObject*>(Object::Resolve(self))) {
+        std::unique_ptr<GameObject> owned = left->DetachSelf();
         owned.reset();
     }
 }
@@ -417,27 +421,22 @@ void Engine::CancelDelayedCalls(Component* owner) {
 }
 
 void Engine::RunDelayedCalls() {
-    // Calls added while these run wait for the next frame.
-    size_t n = delayedCalls_.size();
-    std::vector<DelayedCall> due;
+    // The calls due now run in place, in the order they were made, each checked when its turn
+    // comes: one cancelled by an earlier call of this frame, or whose owner's destroy an earlier
+    // one requested, does not run. Calls added while these run wait for the next frame.
+    const size_t n = delayedCalls_.size();
     for (size_t i = 0; i < n; ++i) {
-        auto& d = delayedCalls_[i];
+        DelayedCall& d = delayedCalls_[i];
         if (!d.fn) continue;
         double now = d.realtime ? time_.realtime : time_.time;
         if (now + 1e-9 < d.at) continue;
-        if (d.hasOwner && !Object::Resolve(d.owner)) {
-            d.fn = nullptr;
-            continue;
-        }
-        due.push_back(std::move(d));
+        auto* owner = d.hasOwner ? static_cast<Component*>(Object::ResolveLive(d.owner)) : nullptr;
+        // Taken out of its entry before it runs: a call may add others, which moves the list.
+        std::function<void()> fn = std::move(d.fn);
         d.fn = nullptr;
-    }
-    std::erase_if(delayedCalls_, [](const DelayedCall& d) { return !d.fn; });
-    for (auto& d : due) {
-        auto* owner = d.hasOwner ? static_cast<Component*>(Object::Resolve(d.owner)) : nullptr;
         if (d.hasOwner && !owner) continue;
         try {
-            d.fn();
+            fn();
         } catch (const std::exception& e) {
             if (owner)
                 LogCallbackFailure(owner, "Invoke", e.what());
@@ -445,6 +444,7 @@ void Engine::RunDelayedCalls() {
                 Log::Errorf("Exception in a delayed call: {}", e.what());
         }
     }
+    std::erase_if(delayedCalls_, [](const DelayedCall& d) { return !d.fn; });
 }
 
 }  // namespace cd

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -16,13 +17,22 @@ namespace cd {
 
 using SubscriptionId = uint64_t;
 
+namespace detail {
+// One count for every event of the process: an id names one subscription of one event for ever,
+// so an id kept from before a move (of either event) never removes another listener.
+inline SubscriptionId NextSubscriptionId() {
+    static std::atomic<SubscriptionId> next{0};
+    return ++next;
+}
+}  // namespace detail
+
 // A multicast event whose subscriptions know their subscriber.
 //
 // Owners. Subscribe(owner, ...) takes an engine object (a component, a scene object, any Object)
-// and keeps only its weak handle: once the owner is destroyed, or its destroy has been requested
-// (it is absent for the rest of the frame), the listener is never called again and its entry is
-// dropped. So a component needs no unsubscribe for its lifetime's sake, only where it must stop
-// listening while alive (when disabled, say). Owners are engine objects only; anything else
+// and keeps only its weak handle, under the lifetime rule of ref.h: once the owner's destroy has
+// been requested it is gone, so the listener is never called again and its entry is dropped. So
+// a component needs no unsubscribe for its lifetime's sake, only where it must stop listening
+// while alive (when disabled, say). Owners are engine objects only; anything else
 // subscribes with SubscribeUnowned and unsubscribes by the returned id before it goes away.
 //
 // Raising. Listeners run in subscription order. A raise calls the listeners subscribed when it
@@ -151,10 +161,7 @@ private:
         Raise& operator=(const Raise&) = delete;
     };
 
-    static bool OwnerAlive(Handle h) {
-        Object* o = Object::Resolve(h);
-        return o && !o->destroyRequested();
-    }
+    static bool OwnerAlive(Handle h) { return Object::ResolveLive(h) != nullptr; }
     static bool Callable(const Listener& l) { return l.id != 0 && (l.owner.generation == 0 || OwnerAlive(l.owner)); }
 
     SubscriptionId Add(Handle owner, Fn fn) {
@@ -164,7 +171,7 @@ private:
             std::erase_if(listeners_, [](const Listener& l) { return !Callable(l); });
             blanks_ = false;
         }
-        SubscriptionId id = ++nextId_;
+        SubscriptionId id = detail::NextSubscriptionId();
         listeners_.push_back({id, owner, std::make_unique<Fn>(std::move(fn))});
         return id;
     }
@@ -191,13 +198,11 @@ private:
         other.Abandon();
         listeners_ = std::move(other.listeners_);
         other.listeners_.clear();
-        nextId_ = other.nextId_;
         blanks_ = std::exchange(other.blanks_, false);
         SweepUnlessRaising();
     }
 
     std::vector<Listener> listeners_;
-    SubscriptionId nextId_ = 0;  // never reset, so a stale id never removes a newer listener
     int depth_ = 0;
     bool blanks_ = false;
     bool* gone_ = nullptr;  // the innermost raise's flag

@@ -57,6 +57,7 @@ int Log::AddSink(Sink sink) {
 void Log::RemoveSink(int id) { State().sinks.erase(id); }
 void Log::SetConsoleLevel(LogLevel minimum) { State().consoleLevel = minimum; }
 void Log::SetConsoleEnabled(bool on) { State().consoleEnabled = on; }
+bool Log::ConsoleEnabled() { return State().consoleEnabled; }
 
 LogCapture::LogCapture() {
     id_ = Log::AddSink([this](LogLevel level, std::string_view text) { lines_.push_back({level, std::string(text)}); });

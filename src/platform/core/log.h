@@ -42,6 +42,7 @@ public:
     // The stderr sink can be muted (tests, a quiet command line).
     static void SetConsoleLevel(LogLevel minimum);
     static void SetConsoleEnabled(bool on);
+    static bool ConsoleEnabled();
 };
 
 struct LogLine {

@@ -57,6 +57,11 @@ Object* Object::Resolve(Handle h) {
     return s.generation == h.generation ? s.object : nullptr;
 }
 
+Object* Object::ResolveLive(Handle h) {
+    Object* o = Resolve(h);
+    return o && !o->destroyRequested_ ? o : nullptr;
+}
+
 size_t Object::LiveCount() { return Table().live; }
 
 }  // namespace cd

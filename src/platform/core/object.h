@@ -25,7 +25,11 @@ public:
     // True from the moment Destroy is requested until the object is gone at the end of the frame.
     bool destroyRequested() const { return destroyRequested_; }
 
-    // The object a live handle points at, or null.
+    // The object a handle points at while it lives: null once its destroy has been requested (see
+    // the lifetime rule in ref.h). What Ref, events and delayed calls go by.
+    static Object* ResolveLive(Handle h);
+    // The object still in memory, also during the rest of the frame after its destroy was
+    // requested: only for the engine, which runs its last callbacks at the end of the frame.
     static Object* Resolve(Handle h);
     // Live objects of either kind, for the run summary and the benchmarks.
     static size_t LiveCount();

@@ -8,6 +8,7 @@
 
 #include "platform/core/app_static.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 
 namespace cd {
 namespace {
@@ -90,12 +91,22 @@ Resources::Entry* Resources::Asset(std::string_view name) {
 std::vector<std::string> Resources::NamesOfKind(std::string_view kind, std::string_view folder) {
     auto& s = g_state.get();
     if (!s.kinds) {
-        s.kinds.emplace();
+        std::vector<std::pair<std::string, std::string>> kinds;
         for (auto& n : List("", ".json")) {
             if (!IsConfigFolder(n + "/") || !IsConfigFolder(n)) continue;
-            Entry* e = Asset(n);
-            if (e && !e->kind.empty()) s.kinds->emplace_back(n, e->kind);
+            Entry* e = nullptr;
+            try {
+                e = Asset(n);
+            } catch (const JsonError& err) {
+                // The game cannot run on a broken configuration; anything else that does not
+                // read (a text table, a material) is said once here and left out.
+                if (n.rfind("configs/", 0) == 0) throw;
+                Log::Errorf("Resources: {} is left out: {}", n, err.what());
+                continue;
+            }
+            if (e && !e->kind.empty()) kinds.emplace_back(n, e->kind);
         }
+        s.kinds = std::move(kinds);  // only a whole listing is kept
     }
     std::vector<std::string> out;
     std::string prefix = folder.empty() ? "" : std::string(folder) + "/";

@@ -35,6 +35,12 @@ AppStatic<State> g;
 
 std::string FileLabel(const std::string& name) { return "scenes/" + name + ".json"; }
 
+// Every load that fails ends here: said once in the log, and raised for whoever runs the game.
+void Failed(const std::string& name, const std::string& why) {
+    Log::Errorf("Scene '{}' couldn't be loaded: {}", name, why);
+    SceneManager::sceneLoadFailed.Invoke(name, why);
+}
+
 std::shared_ptr<const Json> ParseSceneFile(const std::string& name) {
     std::string label = "scenes/" + name;
     return std::make_shared<const Json>(ParseJson(Resources::ReadText(label), FileLabel(name)));
@@ -104,7 +110,7 @@ bool SceneManager::Exists(const std::string& name) {
 
 bool SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
     if (!Exists(name)) {
-        Log::Errorf("Scene '{}' couldn't be loaded: there is no scene of that name", name);
+        Failed(name, "there is no scene of that name");
         return false;
     }
     g->immediate.push_back(Load{name, mode, nullptr, 0, nullptr});
@@ -113,7 +119,7 @@ bool SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
     if (!Exists(name)) {
-        Log::Errorf("Scene '{}' couldn't be loaded: there is no scene of that name", name);
+        Failed(name, "there is no scene of that name");
         return nullptr;
     }
     auto op = std::make_shared<AsyncOperation>();
@@ -130,9 +136,10 @@ void SceneManager::AdvanceLoads() {
         try {
             head.data = ParseSceneFile(head.name);
         } catch (const std::exception& ex) {
-            Log::Errorf("Scene '{}' couldn't be loaded: {}", head.name, ex.what());
+            const std::string name = head.name;
             auto op = head.op;
             g->async.pop_front();
+            Failed(name, ex.what());
             op->Complete(ex.what());
             return;
         }
@@ -148,7 +155,7 @@ void SceneManager::RunActivations() {
     g->immediate.clear();
     for (auto& load : immediate) {
         std::string err = Activate(load);
-        if (!err.empty()) Log::Errorf("Scene '{}' couldn't be loaded: {}", load.name, err);
+        if (!err.empty()) Failed(load.name, err);
     }
     while (!g->async.empty()) {
         Load& head = g->async.front();
@@ -157,7 +164,7 @@ void SceneManager::RunActivations() {
         Load load = std::move(head);
         g->async.pop_front();
         std::string err = Activate(load);
-        if (!err.empty()) Log::Errorf("Scene '{}' couldn't be loaded: {}", load.name, err);
+        if (!err.empty()) Failed(load.name, err);
         load.op->Complete(err);
         break;  // one activation per frame
     }

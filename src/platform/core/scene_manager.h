@@ -43,6 +43,9 @@ public:
 
     // Raised after a scene has been loaded and its objects have awoken.
     static inline StaticEvent<Scene*, LoadSceneMode> sceneLoaded;
+    // Raised when a load fails (no such scene, a file that does not read, a builder that
+    // throws), with the scene's name and why; the log has said it already.
+    static inline StaticEvent<const std::string&, const std::string&> sceneLoadFailed;
 
     // The first component of the type on an active object in the loaded scenes (surviving
     // objects last), or null.

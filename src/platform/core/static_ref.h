@@ -6,8 +6,8 @@
 namespace cd {
 
 // A static publisher of one scene component (`Instance`): a weak handle that lives for the
-// application run. It reads as absent once the component is destroyed, and is empty at the start
-// of every run.
+// application run. It reads as absent once the component's destroy is requested (the rule in
+// ref.h), and is empty at the start of every run.
 //   static inline cd::StaticRef<SessionData> Instance;
 //   Instance = this;            if (Instance) Instance->Multiplayer = false;
 template <class T>
@@ -30,7 +30,7 @@ public:
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
-    bool operator==(const T* p) const { return get() == p; }
+    bool operator==(const T* p) const { return ref_.get() == p; }
 
 private:
     mutable AppStatic<Ref<T>> ref_;

@@ -215,9 +215,15 @@ const std::vector<std::string>& Device::OpenedUrls() { return state->openedUrls;
 void Device::SetUrlLauncherEnabled(bool on) { state->urlLauncher = on; }
 bool Device::UrlLauncherEnabled() { return state->urlLauncher; }
 
-std::filesystem::path Device::PersistentDataPath() {
+std::filesystem::path Device::PersistentDataLocation() {
     auto& s = *state;
     if (s.dataPath.empty()) s.dataPath = DefaultDataPath();
+    return s.dataPath;
+}
+
+std::filesystem::path Device::PersistentDataPath() {
+    auto& s = *state;
+    PersistentDataLocation();
     if (!s.dataPathReady) {
         std::error_code ec;
         std::filesystem::create_directories(s.dataPath, ec);

@@ -63,6 +63,8 @@ public:
     // Created on first use. An empty path goes back to the default.
     static std::filesystem::path PersistentDataPath();
     static void SetPersistentDataPath(const std::filesystem::path& path);
+    // Where PersistentDataPath is (the one set, else the per-user default), without making it.
+    static std::filesystem::path PersistentDataLocation();
 
     // Content shipped with the game, read-only; by default the "streaming" folder of the resources.
     static std::filesystem::path StreamingAssetsPath();

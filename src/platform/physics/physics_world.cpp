@@ -916,11 +916,16 @@ void PhysicsWorld::DeliverEvents() {
             w->dispatching_ = false;
         }
     } done{this};
+    // A leave is one of the last callbacks of a collider whose destroy was requested (its
+    // OnDisable queues it), so it still reaches the one left behind; an enter needs both alive.
+    auto collider = [](const Ref<Collider>& r, bool enter) {
+        return enter ? r.get() : static_cast<Collider*>(Object::Resolve(r.handle()));
+    };
     // Callbacks may disable colliders, which queues their leaves here: walk by index.
     for (size_t i = 0; i < events_.size(); ++i) {
         Event e = events_[i];
-        Collider* a = e.a.get();
-        Collider* b = e.b.get();
+        Collider* a = collider(e.a, e.enter);
+        Collider* b = collider(e.b, e.enter);
         if (!a || !b) continue;
         if (e.enter) {
             if (a->slot_ < 0 || b->slot_ < 0) continue;  // one of them has gone meanwhile
@@ -939,23 +944,27 @@ void PhysicsWorld::DeliverEvents() {
         }
         events_[i].delivered = true;
         ++stats_.events;
-        Send(a, e.aBody.get(), *b, e.enter);
-        a = e.a.get();
-        b = e.b.get();
-        if (a && b) Send(b, e.bBody.get(), *a, e.enter);
+        Send(a, e.aBody.get(), *b, e.enter, !e.enter);
+        // The other half of the same meeting: it is heard even when the first half's callback
+        // destroyed its own side (a gate that removes itself on entry), as long as it is in memory.
+        a = collider(e.a, false);
+        b = collider(e.b, false);
+        if (a && b) Send(b, e.bBody.get(), *a, e.enter, true);
     }
 }
 
-void PhysicsWorld::Send(Collider* self, GameObject* bodyObject, Collider& other, bool enter) {
+void PhysicsWorld::Send(Collider* self, GameObject* bodyObject, Collider& other, bool enter, bool otherMayBeGoing) {
     std::vector<Ref<Component>> targets;
     for (auto& c : self->gameObject()->components()) targets.emplace_back(c.get());
     if (bodyObject)
         for (auto& c : bodyObject->components()) targets.emplace_back(c.get());
-    Ref<Collider> otherRef(&other);
+    const Handle otherHandle = other.handle();
     const char* what = enter ? "OnTriggerEnter" : "OnTriggerExit";
     for (auto& ref : targets) {
         Component* c = ref.get();
-        Collider* o = otherRef.get();
+        // The other one may be going away (a leave), but it must still be in memory.
+        Object* still = otherMayBeGoing ? Object::Resolve(otherHandle) : Object::ResolveLive(otherHandle);
+        Collider* o = still ? &other : nullptr;
         if (!o) return;
         if (!c || !c->isActiveAndEnabled()) continue;
         engine_->SafeCall(c, what, [&] {

@@ -216,7 +216,8 @@ private:
     void EndContact(int a, int b, bool deliverLeave);
     void QueueEvent(int a, int b, bool enter, bool passThrough);
     void DeliverEvents();
-    void Send(Collider* self, GameObject* bodyObject, Collider& other, bool enter);
+    // otherMayBeGoing: `other` may have had its destroy requested (a leave, the second half of a meeting).
+    void Send(Collider* self, GameObject* bodyObject, Collider& other, bool enter, bool otherMayBeGoing);
     template <class F>
     void QueryTrees(unsigned trees, const Aabb& box, F&& f);
     unsigned TriggerQueryTrees(const ColliderSlot& s) const;

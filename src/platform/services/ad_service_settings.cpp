@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
+
+#include "platform/io/user_file.h"
 
 namespace cd {
 namespace {
@@ -59,13 +59,14 @@ AdServiceSettings AdServiceSettings::FromJson(std::string_view text) {
 }
 
 AdServiceSettings AdServiceSettings::FromFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Fail(fmt::format("cannot read {}", path.string()));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) Fail(fmt::format("cannot read {}", path.string()));
+    std::string text;
     try {
-        return FromJson(text.str());
+        text = UserFile::Read(path, kMaxFileBytes);
+    } catch (const UserFileError& e) {
+        Fail(e.what());
+    }
+    try {
+        return FromJson(text);
     } catch (const std::invalid_argument& e) {
         throw std::invalid_argument(fmt::format("{} ({})", e.what(), path.string()));
     }

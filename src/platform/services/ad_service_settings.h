@@ -26,6 +26,8 @@ struct AdServiceSettings {
     // non-finite duration, so a typo in a settings file never passes unnoticed.
     static AdServiceSettings FromJson(std::string_view text);
     // FromJson of a file; std::invalid_argument also when it cannot be read.
+    // A settings file is small: more than this is not one.
+    static constexpr size_t kMaxFileBytes = 1u << 20;
     static AdServiceSettings FromFile(const std::filesystem::path& path);
     std::string ToJson() const;
 

@@ -282,5 +282,27 @@ TEST_F(EventTest, OwnersAreEngineObjectsAndUnsubscribingByOwnerTakesAllOfItsList
     EXPECT_THAT(Raise(event), ElementsAre("a"));
 }
 
+// An id stays the one subscription it named when events are moved into one another, in every
+// direction: the moved-in listeners keep theirs, and one kept from before the move removes nothing.
+TEST_F(EventTest, IdsFromBeforeAMoveRemoveNoOtherListener) {
+    Event<> target, source;
+    SubscriptionId droppedIds[3];
+    for (auto& id : droppedIds) id = target.SubscribeUnowned([] {});
+    Ear* moved = MakeEar("moved");
+    SubscriptionId movedId = source.Subscribe(moved, &Ear::Hear);
+    target = std::move(source);
+    Ear* later = MakeEar("later");
+    target.Subscribe(later, &Ear::Hear);
+    for (SubscriptionId id : droppedIds) target.Unsubscribe(id);  // listeners the move dropped
+    EXPECT_THAT(Raise(target), ElementsAre("moved", "later"));
+    target.Unsubscribe(movedId);
+    EXPECT_THAT(Raise(target), ElementsAre("later"));
+
+    // And the moved-from event, used again, hands out ids that take nothing from the other.
+    SubscriptionId fresh = source.SubscribeUnowned([] {});
+    target.Unsubscribe(fresh);
+    EXPECT_THAT(Raise(target), ElementsAre("later"));
+}
+
 }  // namespace
 }  // namespace cd::test

@@ -166,8 +166,10 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndHandlesThenReadAbsen
     Ref<Recorder> kidRef(child->AddComponent<Recorder>());
     engine.Step();
     Destroy(go);
-    EXPECT_TRUE(ref) << "still there until the end of the frame";
-    EXPECT_EQ(SceneManager::FindObjectOfType<Recorder>(), nullptr) << "but lookups no longer see it";
+    EXPECT_FALSE(ref) << "gone from the moment its destroy is requested";
+    EXPECT_FALSE(kidRef) << "and everything under it";
+    EXPECT_TRUE(ref == go) << "it is still the same object until the end of the frame";
+    EXPECT_EQ(SceneManager::FindObjectOfType<Recorder>(), nullptr) << "lookups no longer see it";
     Events().clear();
     engine.Step();
     EXPECT_FALSE(ref);
@@ -193,6 +195,48 @@ TEST_F(LifecycleTest, ComponentsAreFoundInParentsAndChildrenAndRemovedAlone) {
     EXPECT_FALSE(ref);
     EXPECT_EQ(root->GetComponent<Recorder>(), nullptr);
     EXPECT_TRUE(Ref<GameObject>(root)) << "removing a component leaves its object";
+}
+
+// One rule for every handle: once the destroy is requested, a Ref reads absent, the owner's
+// listeners and delayed calls are not called, in the same frame, whichever asked first.
+TEST_F(LifecycleTest, ARequestedDestroyIsGoneAlikeToRefsEventsAndDelayedCalls) {
+    Engine engine;
+    Event<> event;
+    auto* victim = GameObject::Create("Victim")->AddComponent<Recorder>();
+    auto* killer = GameObject::Create("Killer")->AddComponent<Recorder>();
+    Ref<Recorder> ref(victim);
+    std::vector<std::string> seen;
+    event.Subscribe(killer, [&] {
+        Destroy(victim->gameObject());
+        seen.push_back(ref ? "ref present" : "ref absent");
+    });
+    event.Subscribe(victim, [&] { seen.push_back("victim heard"); });
+    killer->Invoke([&] { event.Invoke(); }, 0.1);
+    victim->Invoke([&] { seen.push_back("victim's call ran"); }, 0.1);
+    engine.RunFrames(10);
+    EXPECT_THAT(seen, ElementsAre("ref absent"));
+}
+
+// A delayed call cancelled, or whose owner is destroyed, by another call due in the same frame
+// does not run.
+TEST_F(LifecycleTest, ADelayedCallCancelledByAnotherDueInTheSameFrameDoesNotRun) {
+    Engine engine;
+    auto* host = GameObject::Create("Host")->AddComponent<Recorder>();
+    auto* other = GameObject::Create("Other")->AddComponent<Recorder>();
+    std::vector<std::string> ran;
+    uint64_t cancelled = 0;
+    host->Invoke(
+        [&] {
+            ran.push_back("first");
+            host->CancelInvoke(cancelled);
+            Destroy(other);
+        },
+        0.5);
+    cancelled = host->Invoke([&] { ran.push_back("cancelled"); }, 0.5);
+    other->Invoke([&] { ran.push_back("destroyed owner's"); }, 0.5);
+    host->Invoke([&] { ran.push_back("last"); }, 0.5);
+    engine.RunFrames(60);
+    EXPECT_THAT(ran, ElementsAre("first", "last"));
 }
 
 TEST_F(LifecycleTest, DestroyAfterADelayUsesGameTime) {
