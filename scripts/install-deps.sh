@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   curl zip
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+  # The 3D view: OpenGL through libepoxy, meshes read with tinygltf, Mesa for machines without a GPU.
+  libepoxy-dev libtinygltf-dev libgl1-mesa-dri libegl1
   nodejs redis-server
 )
 # The room server's packages come from the npm registry (scripts/room-server.sh installs them from

@@ -80,7 +80,9 @@ protected:
         options.resources = SourceResourcesDir();
         engine = std::make_unique<Engine>(options);
         app::UsePreferencesIn(data.path());
-        window = std::make_unique<GameWindow>(WindowOptions{});
+        WindowOptions flat;
+        flat.view = app::ViewKind::TwoD;
+        window = std::make_unique<GameWindow>(flat);
         ASSERT_TRUE(SceneManager::LoadScene(app::kStartupScene));
     }
     void TearDown() override {
