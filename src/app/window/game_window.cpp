@@ -148,6 +148,7 @@ bool GameWindow::OpenGl(Uint32 flags, std::string& why) {
         return false;
     }
     gl_ = SDL_GL_CreateContext(window_);
+    PinGlDrivers();
     if (!gl_) {
         why = std::string("no context: ") + SDL_GetError();
     } else if (SDL_GL_MakeCurrent(window_, gl_) != 0) {
@@ -159,7 +160,6 @@ bool GameWindow::OpenGl(Uint32 flags, std::string& why) {
         try {
             // Paced by our own clock; waiting for the display as well would halve the rate on a slow frame.
             SDL_GL_SetSwapInterval(options_.screenshot.empty() ? 1 : 0);
-            PinGlDrivers();
             glVersion_ = reinterpret_cast<const char*>(glGetString(GL_VERSION));
             glRenderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
             auto target = std::make_unique<GlPaintTarget>();

@@ -651,10 +651,12 @@ void SceneRenderer::ShadowPass(const Camera& camera) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void SceneRenderer::DrawBlobs(const glm::mat4& viewProjection) {
+void SceneRenderer::DrawBlobs(const glm::mat4& viewProjection, const glm::vec3& eye, float drawDistance) {
     if (blobs_.empty()) return;
     blob_.Use();
     SetMatrix(blob_["viewProjection"], viewProjection);
+    glUniform3fv(blob_["eye"], 1, glm::value_ptr(eye));
+    glUniform1f(blob_["fogEnd"], drawDistance);
     glBindVertexArray(quad_.vao);
     // The blobs ride in the instance buffer, four floats each, where the lit meshes keep matrices.
     glBindBuffer(GL_ARRAY_BUFFER, instances_);
@@ -800,7 +802,7 @@ void SceneRenderer::Draw(int width, int height) {
         DrawBatches(lit_, false);
         DrawGroups(lit_, false, false);
         glm::mat4 vp = camera->projectionMatrix() * camera->viewMatrix();
-        if (!shadows) DrawBlobs(vp);
+        if (!shadows) DrawBlobs(vp, eye, reach);
         // Translucent things last, over what they let through, without hiding each other.
         lit_.Use();
         glEnable(GL_BLEND);

@@ -109,7 +109,7 @@ private:
     void BuildGroups(const glm::vec3& eye, float reach, bool all);
     void DrawGroups(GlProgram& p, bool translucent, bool depthOnly);
     void DrawBatches(GlProgram& p, bool depthOnly);
-    void DrawBlobs(const glm::mat4& viewProjection);
+    void DrawBlobs(const glm::mat4& viewProjection, const glm::vec3& eye, float drawDistance);
     void ShadowPass(const Camera& camera);
     void SetLighting(GlProgram& p, const Camera& camera, bool shadows, float drawDistance);
     void Instances(const std::vector<glm::mat4>& models);

@@ -1,0 +1,421 @@
+// The 3D view on OpenGL (Mesa's llvmpipe on SDL's offscreen driver, and under Xvfb): probes of
+// the picture that fail when it is wrong, and the meshes' files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/screen_record.h"
+#include "app/window/mesh_library.h"
+#include "app/window/scene_renderer.h"
+#include "app/window/world_view.h"
+#include "platform/core/log.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/bloom.h"
+#include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/quality_settings.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/text.h"
+#include "race/check_point_trigger.h"
+#include "race/check_points_mode.h"
+#include "race/mission_controller.h"
+#include "window_fixture.h"
+
+namespace cd::test {
+namespace {
+
+// The game's resources with the test meshes beside them as "test_meshes/NAME" and the test scene
+// "MeshTest" among the scenes (under 2 MB, copied for each test).
+class MeshResources {
+public:
+    MeshResources() {
+        namespace fs = std::filesystem;
+        // Copied, not linked: the resources' own walks name files by their real paths.
+        fs::copy(SourceResourcesDir(), dir_.path(), fs::copy_options::recursive);
+        fs::copy(FixturesDir() / "meshes", dir_ / "test_meshes", fs::copy_options::recursive);
+        fs::copy_file(FixturesDir() / "meshes/mesh_test_scene.json", dir_ / "scenes/MeshTest.json");
+    }
+    const std::filesystem::path& path() const { return dir_.path(); }
+
+private:
+    TempDir dir_;
+};
+
+// Log lines of the error level while it lives.
+struct ErrorLines {
+    std::vector<std::string> lines;
+    int id = Log::AddSink([this](LogLevel level, std::string_view text) {
+        if (level == LogLevel::Error) lines.emplace_back(text);
+    });
+    ~ErrorLines() { Log::RemoveSink(id); }
+    int Naming(const std::string& what) const {
+        return static_cast<int>(
+            std::count_if(lines.begin(), lines.end(), [&](auto& l) { return l.find(what) != std::string::npos; }));
+    }
+};
+
+// A file is flattened into the drawn mesh with its node's transform and its colours (the
+// material's base colour times the vertex colour); a file that does not make a mesh is refused
+// with one log line naming it, once, however often it is asked for.
+TEST(MeshLibraryTest, AFileIsFlattenedWithItsColoursAndABadOneIsRefusedOnceNamingIt) {
+    MeshResources resources;
+    EngineOptions options;
+    options.resources = resources.path();
+    Engine engine(options);
+    app::MeshLibrary library;
+    const app::MeshData* box = library.Get("test_meshes/tinted_box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->triangles(), 12u);
+    EXPECT_NEAR(box->min.y, 0.0f, 1e-5f) << "the node's translation is applied";
+    EXPECT_NEAR(box->max.y, 1.0f, 1e-5f);
+    EXPECT_FALSE(box->translucent);
+    for (const app::MeshVertex& v : box->vertices) {
+        glm::vec4 expected = v.position.y < 0.5f ? glm::vec4(1, 0.5f, 0.25f, 1) : glm::vec4(0.5f, 0.5f, 0.25f, 1);
+        EXPECT_NEAR(glm::distance(v.color, expected), 0.0f, 1e-5f);
+        EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+    }
+    EXPECT_EQ(library.Get("test_meshes/tinted_box"), box) << "read once, kept";
+    EXPECT_NEAR(library.Get("test_meshes/glow_box")->vertices[0].emissive.x, 1.0f, 1e-6f);
+
+    struct Case {
+        std::string name, file, why;
+    };
+    for (const Case& c : {Case{"test_meshes/bad_buffer", "bad_buffer.gltf", ""},
+                          Case{"test_meshes/no_triangles", "no_triangles.gltf", "no triangles"},
+                          Case{"test_meshes/missing", "test_meshes/missing.gltf", "missing"}}) {
+        SCOPED_TRACE(c.name);
+        ErrorLines errors;
+        EXPECT_EQ(library.Get(c.name), nullptr);
+        EXPECT_EQ(library.Get(c.name), nullptr);
+        ASSERT_EQ(errors.lines.size(), 1u);
+        EXPECT_EQ(errors.Naming(c.file), 1) << errors.lines[0];
+        if (!c.why.empty()) {
+            EXPECT_EQ(errors.Naming(c.why), 1) << errors.lines[0];
+        }
+    }
+}
+
+// Pixels whose colour points the way `c` does (the same hue and saturation, any brightness):
+// light and shade change how bright a surface is, not what colour it is.
+bool SameColour(SDL_Color px, glm::vec3 c, float cosine = 0.985f) {
+    glm::vec3 p(px.r, px.g, px.b);
+    if (glm::length(p) < 12.0f) return false;
+    return glm::dot(glm::normalize(p), glm::normalize(c)) > cosine;
+}
+
+int CountColour(const Surface& shot, const SDL_Rect& r, glm::vec3 c) {
+    int n = 0;
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, shot.s->h); ++y)
+        for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, shot.s->w); ++x) n += SameColour(shot.At(x, y), c);
+    return n;
+}
+
+float Brightness(SDL_Color c) { return (c.r + c.g + c.b) / 3.0f; }
+
+class SceneViewTest : public WindowFixture {
+protected:
+    explicit SceneViewTest(bool boot = true) : WindowFixture(app::ViewKind::ThreeD, boot) {}
+    void SetUp() override {
+        WindowFixture::SetUp();
+        ASSERT_EQ(window->view(), app::ViewKind::ThreeD) << "no OpenGL 3.3 from Mesa on the offscreen driver";
+    }
+    void TearDown() override {
+        QualitySettings::SetQualityLevel(QualitySettings::levelCount() - 1);
+        WindowFixture::TearDown();
+    }
+    std::filesystem::path Resources() const override { return resources.path(); }
+
+    // Where the engine's main camera sees the point, in window pixels (y down).
+    static glm::ivec2 Pixel(glm::vec3 world) {
+        glm::vec3 p = Camera::main()->WorldToScreenPoint(world);
+        EXPECT_GT(p.z, 0.0f) << "in front of the camera";
+        return {static_cast<int>(p.x), Screen::height() - 1 - static_cast<int>(p.y)};
+    }
+    static SDL_Color At(const Surface& shot, glm::vec3 world) {
+        glm::ivec2 p = Pixel(world);
+        return shot.At(std::clamp(p.x, 0, shot.s->w - 1), std::clamp(p.y, 0, shot.s->h - 1));
+    }
+    static void HideInterface() {
+        for (Canvas* c : SceneManager::FindObjectsOfType<Canvas>()) c->SetEnabled(false);
+    }
+
+    static MeshRenderer* AddMesh(GameObject* go, const std::string& mesh, Color colour) {
+        go->AddComponent<MeshFilter>()->SetMeshName(mesh);
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(std::make_shared<Material>(go->name(), colour));
+        return r;
+    }
+    static GameObject* Box(const std::string& name, glm::vec3 at, glm::vec3 size, Color colour,
+                           const std::string& mesh = "test_meshes/box") {
+        GameObject* go = GameObject::Create(name);
+        go->transform()->SetPosition(at);
+        go->transform()->SetLocalScale(size);
+        AddMesh(go, mesh, colour);
+        return go;
+    }
+    static Camera* MainCamera(glm::vec3 at, glm::vec3 look) {
+        GameObject* go = GameObject::Create("Camera");
+        go->SetTag(Camera::kMainCameraTag);
+        go->transform()->SetPosition(at);
+        go->transform()->LookAt(look);
+        return go->AddComponent<Camera>();
+    }
+
+    MeshResources resources;
+};
+
+class CodeSceneTest : public SceneViewTest {
+protected:
+    CodeSceneTest() : SceneViewTest(false) {}
+};
+
+// Free ride in city 0 behind the player's car: its paint fills the view below the middle, and a
+// new colour shows there on the next frame drawn.
+TEST_F(SceneViewTest, ThePlayersPaintFillsTheViewBelowTheCentreAndARepaintShowsAtOnce) {
+    VehicleCar* car = EnterCity();
+    ASSERT_NE(car, nullptr);
+    HideInterface();
+    // The painted body: the car's own model where it has one, else a box of its size.
+    MeshRenderer* paint = nullptr;
+    for (MeshRenderer* r : car->gameObject()->GetComponentsInChildren<MeshRenderer>())
+        if (r->sharedMaterial() && r->sharedMaterial()->name().find("paint") != std::string::npos &&
+            r->GetComponent<MeshFilter>())
+            paint = r;
+    if (!paint) {
+        GameObject* body = GameObject::Create("Body");
+        body->transform()->SetParent(car->transform(), false);
+        auto* box = car->GetComponent<BoxCollider>();
+        body->transform()->SetLocalPosition(box->center());
+        body->transform()->SetLocalScale(box->size());
+        paint = AddMesh(body, "test_meshes/box", Color(0.8f, 0.1f, 0.1f, 1.0f));
+    }
+    PutCar(*car, car->transform()->position());
+    Frames(60);  // the chase camera settles behind it
+    SDL_Rect below{Screen::width() * 2 / 5, Screen::height() / 2, Screen::width() / 5, Screen::height() / 4};
+    auto share = [&](const Surface& s, Color c) { return CountColour(s, below, c) / float(below.w * below.h); };
+    Color red(0.85f, 0.08f, 0.08f, 1.0f), green(0.1f, 0.75f, 0.15f, 1.0f);
+    paint->sharedMaterial()->SetColor(red);
+    Surface first;
+    Shot(first);
+    EXPECT_GT(share(first, red), 0.3f) << "the car's paint below the middle";
+    EXPECT_LT(share(first, green), 0.02f);
+    // Above the middle is the city ahead, not the car.
+    SDL_Rect above{below.x, Screen::height() / 8, below.w, below.h};
+    EXPECT_LT(CountColour(first, above, red), below.w * below.h / 50);
+
+    paint->sharedMaterial()->SetColor(green);
+    Surface repainted;
+    Shot(repainted);
+    EXPECT_GT(share(repainted, green), 0.3f);
+    EXPECT_LT(share(repainted, red), 0.02f);
+}
+
+// The route's current gate, given a look, is drawn where the engine's camera projects it: the one
+// projection serves the picture and the waypoint marker.
+TEST_F(SceneViewTest, TheGateDrivenForIsDrawnWhereTheEngineCameraProjectsIt) {
+    VehicleCar* car = EnterCity();
+    ASSERT_NE(car, nullptr);
+    HideInterface();
+    auto* route = Game::MissionController::Instance->checkPoints.get();
+    ASSERT_NE(route, nullptr);
+    Transform* point = route->CurrCheckPointTransform();
+    ASSERT_NE(point, nullptr);
+    GameObject* gate = nullptr;
+    for (auto& child : point->gameObject()->children())
+        if (child->GetComponent<Game::CheckPointTrigger>()) gate = child.get();
+    ASSERT_NE(gate, nullptr);
+    auto* bar = gate->GetComponent<BoxCollider>();
+    glm::vec3 centre = bar->worldShape().center;
+    // The marking: a box over the gate's volume, in the gate colour of the map view.
+    GameObject* mark = GameObject::Create("Mark");
+    mark->transform()->SetParent(gate->transform(), false);
+    mark->transform()->SetLocalPosition(bar->center());
+    mark->transform()->SetLocalScale(glm::max(bar->size(), glm::vec3(0.5f)));
+    Color orange = app::WorldView::kGate;
+    AddMesh(mark, "test_meshes/box", orange);
+    // Behind the gate, facing it, off to one side so it is not in the middle of the picture.
+    glm::vec3 back = gate->transform()->forward();
+    back.y = 0;
+    back = glm::normalize(back);
+    glm::vec3 side{back.z, 0, -back.x};
+    car->transform()->SetPosition(centre - back * 28.0f + side * 5.0f - glm::vec3(0, centre.y, 0));
+    car->transform()->LookAt(car->transform()->position() + back);
+    car->Stop();
+    Frames(90);
+    Surface shot;
+    Shot(shot);
+    glm::vec3 seen = Camera::main()->WorldToScreenPoint(centre);
+    ASSERT_GT(seen.z, 0.0f);
+    ASSERT_GT(seen.x, 0.0f);
+    ASSERT_LT(seen.x, Screen::width());
+    EXPECT_TRUE(SameColour(At(shot, centre), orange)) << "at the gate's projection";
+    // A small square round the projection is mostly the gate; a square as far off to the side is not.
+    glm::ivec2 p = Pixel(centre);
+    SDL_Rect around{p.x - 4, p.y - 4, 9, 9};
+    EXPECT_GT(CountColour(shot, around, orange), 60);
+    SDL_Rect away{p.x + (p.x < Screen::width() / 2 ? 300 : -300), p.y - 4, 9, 9};
+    EXPECT_LT(CountColour(shot, away, orange), 5);
+}
+
+// High quality casts shadows from a shadow map: the ground beside a pillar, away from the sun,
+// is darker than the open ground. Low has no shadow map, only a blob under each car. The level
+// changes what the same window draws at once.
+TEST_F(CodeSceneTest, HighQualityCastsShadowsLowDrawsABlobUnderTheCarOnly) {
+    MainCamera({0, 12, -14}, {0, 0, 4});
+    Box("Ground", {0, -0.1f, 0}, {80, 0.2f, 80}, Color(0.8f, 0.8f, 0.8f, 1));
+    Box("Pillar", {0, 4, 6}, {2, 8, 2}, Color(0.5f, 0.5f, 0.55f, 1));
+    GameObject* car = GameObject::Create("Car");
+    car->transform()->SetPosition({-5, 0, 0});
+    car->AddComponent<BoxCollider>()->SetSize({1.9f, 1.5f, 4.6f});
+    car->GetComponent<BoxCollider>()->SetCenter({0, 0.75f, 0});
+    car->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    car->AddComponent<VehicleCar>();
+
+    // The pillar's shadow falls away from the sun; beyond the car's end only a blob would reach.
+    glm::vec3 sun = app::SceneRenderer::SunDirection();
+    glm::vec3 shade = glm::vec3(0, 0, 6) + glm::vec3(sun.x, 0, sun.z) / -sun.y * 4.0f;
+    glm::vec3 open{-4, 0, 8};
+    glm::vec3 nearCar{-5, 0, -2.45f};
+    auto shot = [&](int level, Surface& s) {
+        QualitySettings::SetQualityLevel(level);
+        Shot(s);
+    };
+    Surface high, low;
+    shot(2, high);
+    shot(0, low);
+    float open_high = Brightness(At(high, open)), open_low = Brightness(At(low, open));
+    EXPECT_NEAR(open_high, open_low, 4.0f) << "open ground is lit alike";
+    EXPECT_LT(Brightness(At(high, shade)), open_high * 0.8f) << "the pillar's shadow at High";
+    EXPECT_NEAR(Brightness(At(low, shade)), open_low, 4.0f) << "no shadow map at Low";
+    EXPECT_LT(Brightness(At(low, nearCar)), open_low * 0.93f) << "the blob under the car at Low";
+    EXPECT_NEAR(Brightness(At(high, nearCar)), open_high, 4.0f) << "no blob at High, and the sun is behind";
+    int differ = 0;
+    for (int y = 0; y < high.s->h; y += 2)
+        for (int x = 0; x < high.s->w; x += 2) differ += !Near(high.At(x, y), low.At(x, y), 10);
+    EXPECT_GT(differ, 500) << "Low and High differ in their shadows";
+}
+
+// The camera's bloom makes a bright object glow beyond its edges, by the component's values;
+// switched off, or at Low quality, its edge is sharp.
+TEST_F(CodeSceneTest, BloomWidensABrightObjectsGlowAndLowQualityHasNone) {
+    Camera* camera = MainCamera({0, 2, -10}, {0, 2, 0});
+    Box("Backdrop", {0, 2, 8}, {60, 30, 1}, Color(0.06f, 0.06f, 0.08f, 1));
+    Box("Lamp", {0, 2, 0}, {1, 1, 1}, Color(1, 1, 1, 1), "test_meshes/glow_box");
+    auto* bloom = camera->gameObject()->AddComponent<Bloom>();
+    bloom->SetThreshold(0.3f);
+    bloom->SetIntensity(1.5f);
+    bloom->SetBlurSize(2.0f);
+    bloom->SetBlurIterations(2);
+    glm::ivec2 centre = Pixel({0, 2, 0});
+    auto glowWidth = [&]() {
+        Surface s;
+        Shot(s);
+        float dark = Brightness(s.At(10, centre.y));
+        int n = 0;
+        for (int x = 0; x < s.s->w; ++x) n += Brightness(s.At(x, centre.y)) > dark + 12.0f;
+        return n;
+    };
+    int glowing = glowWidth();
+    bloom->SetEnabled(false);
+    int sharp = glowWidth();
+    EXPECT_GT(sharp, 10) << "the lamp itself";
+    EXPECT_GT(glowing, sharp + 8) << "the glow round it";
+    bloom->SetEnabled(true);
+    QualitySettings::SetQualityLevel(0);
+    EXPECT_EQ(glowWidth(), sharp) << "no bloom at Low";
+    QualitySettings::SetQualityLevel(2);
+    bloom->SetIntensity(3.0f);
+    EXPECT_GT(glowWidth(), glowing) << "stronger with more intensity";
+}
+
+// A scene that names meshes that do not read still loads: each bad one is refused with one line
+// naming its file and not drawn; the good one is drawn where the camera sees it.
+TEST_F(CodeSceneTest, ABadMeshIsRefusedNamingItsFileAndTheSceneStillLoadsAndDraws) {
+    ErrorLines errors;
+    ASSERT_TRUE(SceneManager::LoadScene("MeshTest"));
+    Frames(2);
+    Surface first, shot;
+    Shot(first);
+    Shot(shot);  // drawn twice: still one line each
+    EXPECT_EQ(errors.Naming("bad_buffer.gltf"), 1);
+    EXPECT_EQ(errors.Naming("no_triangles.gltf"), 1);
+    EXPECT_EQ(errors.Naming("test_meshes/missing.gltf"), 1);
+    EXPECT_EQ(errors.lines.size(), 3u);
+    GameObject* good = SceneManager::GetActiveScene()->Find("Good");
+    ASSERT_NE(good, nullptr);
+    EXPECT_TRUE(SameColour(At(shot, good->transform()->position()), {0.1f, 0.3f, 0.9f}));
+    // Where the refused ones stand, the backdrop shows.
+    for (const char* name : {"BadBuffer", "NoTriangles", "Missing"}) {
+        GameObject* bad = SceneManager::GetActiveScene()->Find(name);
+        ASSERT_NE(bad, nullptr) << name;
+        EXPECT_FALSE(SameColour(At(shot, bad->transform()->position()), {0.9f, 0.2f, 0.6f}, 0.95f)) << name;
+    }
+}
+
+// An unchanged menu is not drawn again; a click that changes it is drawn.
+TEST_F(SceneViewTest, AnUnchangedMenuIsNotDrawnAgainUntilSomethingChanges) {
+    ToMenu();
+    Frames(30);
+    for (int i = 0; i < 5; ++i) window->AfterFrame();
+    int64_t before = window->framesDrawn();
+    for (int i = 0; i < 30; ++i) {
+        Frame();
+        window->AfterFrame();
+    }
+    EXPECT_EQ(window->framesDrawn(), before) << "nothing changed, nothing drawn";
+    auto* garage = dynamic_cast<UI::Windows::Window*>(UI::Windows::Window::CurrentWindow());
+    ASSERT_NE(garage, nullptr);
+    auto texts = app::ScreenRecord::VisibleTexts("Settings");
+    ASSERT_FALSE(texts.empty());
+    Click(*texts.back()->gameObject());
+    window->AfterFrame();
+    EXPECT_GT(window->framesDrawn(), before);
+}
+
+// The binary: the 3D view on the offscreen driver and under Xvfb, reported in the summary;
+// `--view 2d` and a driver without OpenGL 3.3 draw the 2D view, the latter saying why.
+TEST(SceneViewBinary, TheSummaryReportsTheViewAndAMachineWithoutGl33FallsBackTo2d) {
+    struct Case {
+        std::string prefix, args, view, line;
+    };
+    for (const Case& c :
+         {Case{"env SDL_VIDEODRIVER=offscreen", "", "3d", ""}, Case{"xvfb-run -a env", "--free-ride 0", "3d", ""},
+          Case{"env SDL_VIDEODRIVER=offscreen", "--view 2d", "2d", ""},
+          Case{"env SDL_VIDEODRIVER=offscreen MESA_GL_VERSION_OVERRIDE=3.0", "", "2d",
+               "play: the 3D view needs OpenGL 3.3 ("}}) {
+        SCOPED_TRACE(c.prefix + " " + c.args);
+        TempDir data;
+        auto shot = data / "S.png";
+        auto summary = data / "s.json";
+        GameRun run = RunShell(c.prefix + " SDL_AUDIODRIVER=dummy " + GameBinary().string() +
+                               " play --quiet --age-answer yes --data-dir " + data.path().string() + " " + c.args +
+                               " --screenshot " + shot.string() + " --after 2 --summary " + summary.string() + " 2>&1");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(std::filesystem::exists(shot));
+        auto render = nlohmann::json::parse(ReadFile(summary))["render"];
+        EXPECT_EQ(render["view"], c.view) << render.dump();
+        EXPECT_GT(render["drawCalls"].get<int>(), 0);
+        EXPECT_GT(render["triangles"].get<int>(), 0);
+        EXPECT_GT(render["frames"].get<int>(), 0);
+        EXPECT_EQ(render["quality"], "High");
+        if (c.view == "3d") {
+            EXPECT_EQ(render["api"], "OpenGL");
+            EXPECT_NE(render["renderer"].get<std::string>().find("llvmpipe"), std::string::npos);
+        }
+        if (!c.line.empty()) {
+            EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
+            EXPECT_EQ(render["api"], "SDL_Renderer");
+        } else {
+            EXPECT_EQ(run.output.find("needs OpenGL"), std::string::npos) << run.output;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace cd::test
