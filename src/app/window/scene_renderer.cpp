@@ -75,17 +75,19 @@ uniform vec3 fogColor;
 uniform float fogStart;
 uniform float fogEnd;
 uniform int useShadow;
+uniform int blended;
 uniform float shadowTexel;
 uniform sampler2DShadow shadowMap;
 out vec4 fragColor;
 float Shadow() {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    // Nine taps a texel apart soften the edge; the depth pass's polygon offset keeps lit faces lit.
     float s = 0.0;
-    for (int i = -1; i <= 1; i += 2)
-        for (int j = -1; j <= 1; j += 2)
-            s += texture(shadowMap, vec3(p.xy + vec2(float(i), float(j)) * 0.5 * shadowTexel, p.z - 0.002));
-    return s * 0.25;
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j)
+            s += texture(shadowMap, vec3(p.xy + vec2(float(i), float(j)) * shadowTexel, p.z - 0.0002));
+    return s / 9.0;
 }
 void main() {
     vec4 base = vColor * tint;
@@ -96,7 +98,8 @@ void main() {
     if (useShadow == 1 && lit > 0.0) lit *= Shadow();
     vec3 c = base.rgb * (ambientColor + sunColor * lit) + vEmissive;
     float f = clamp((length(vWorld - eye) - fogStart) / max(fogEnd - fogStart, 0.001), 0.0, 1.0);
-    fragColor = vec4(mix(c, fogColor, f), base.a);
+    // Opaque surfaces keep in alpha how much of them may glow: the sky and the fog do not.
+    fragColor = vec4(mix(c, fogColor, f), blended == 1 ? base.a : 1.0 - f);
 }
 )";
 
@@ -160,7 +163,8 @@ out vec4 fragColor;
 void main() {
     // What is brighter than the threshold glows, more the brighter it is; a soft knee keeps the
     // sky and a lit wall from glowing like a lamp.
-    vec3 c = texture(image, vUv).rgb;
+    vec4 t = texture(image, vUv);
+    vec3 c = t.rgb * t.a;
     float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
     float over = clamp((luma - threshold) / max(1.0 - threshold, 0.001), 0.0, 1.0);
     fragColor = vec4(c * over * over, 1.0);
@@ -530,6 +534,7 @@ void SceneRenderer::SetLighting(GlProgram& p, const Camera& camera, bool shadows
     glUniform1f(p["fogStart"], drawDistance * 0.45f);
     glUniform1f(p["fogEnd"], drawDistance);
     glUniform1i(p["useShadow"], shadows ? 1 : 0);
+    glUniform1i(p["blended"], 0);
     glUniform1f(p["shadowTexel"], shadow_.width > 0 ? 1.0f / static_cast<float>(shadow_.width) : 0.0f);
     glUniform1i(p["shadowMap"], 1);
     glActiveTexture(GL_TEXTURE1);
@@ -633,11 +638,11 @@ void SceneRenderer::ShadowPass(const Camera& camera) {
     focus.y = 0.0f;
     // Snapped to whole texels, so the shadows do not shimmer as the camera moves.
     float texel = 2.0f * extent / static_cast<float>(quality_.shadowMapSize);
-    glm::mat4 view = glm::lookAt(focus - kSun * 400.0f, focus, glm::vec3(0, 1, 0));
+    glm::mat4 view = glm::lookAt(focus - kSun * 250.0f, focus, glm::vec3(0, 1, 0));
     glm::vec4 origin = view * glm::vec4(0, 0, 0, 1);
     glm::vec2 snap = glm::vec2(origin) - glm::floor(glm::vec2(origin) / texel) * texel;
     view = glm::translate(glm::mat4(1.0f), glm::vec3(-snap, 0.0f)) * view;
-    lightViewProjection_ = glm::ortho(-extent, extent, -extent, extent, 1.0f, 900.0f) * view;
+    lightViewProjection_ = glm::ortho(-extent, extent, -extent, extent, 1.0f, 500.0f) * view;
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_.fbo);
     glViewport(0, 0, shadow_.width, shadow_.height);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -665,7 +670,7 @@ void SceneRenderer::DrawBlobs(const glm::mat4& viewProjection, const glm::vec3& 
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(glm::vec4), nullptr);
     for (GLuint c = 1; c < 4; ++c) glDisableVertexAttribArray(4 + c);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-2.0f, -2.0f);
@@ -773,7 +778,7 @@ void SceneRenderer::Draw(int width, int height) {
     const Camera* camera = Camera::main();
     glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
     glViewport(0, 0, width, height);
-    glClearColor(kSky.r, kSky.g, kSky.b, 1.0f);
+    glClearColor(kSky.r, kSky.g, kSky.b, 0.0f);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (camera) {
@@ -805,8 +810,9 @@ void SceneRenderer::Draw(int width, int height) {
         if (!shadows) DrawBlobs(vp, eye, reach);
         // Translucent things last, over what they let through, without hiding each other.
         lit_.Use();
+        glUniform1i(lit_["blended"], 1);
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);
         for (const Batch& b : batches_) {
             glm::vec4 c = b.material ? b.material->color() : b.color;
@@ -857,6 +863,7 @@ bool SceneRenderer::DrawOver(const GameObject& root, int width, int height) {
     DrawGroups(lit_, false, false);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUniform1i(lit_["blended"], 1);
     DrawGroups(lit_, true, false);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
