@@ -848,9 +848,9 @@ bool SceneRenderer::DrawOver(const GameObject& root, int width, int height) {
     const Camera* camera = Camera::main();
     if (!camera) return false;
     Gather(&root);
-    bool any = false;
-    for (const Item& item : items_) any = any || item.mesh;
-    if (!any) return false;
+    // Only what has a model: older content's boxes would stand in the showroom as blocks.
+    std::erase_if(items_, [](const Item& item) { return !item.mesh; });
+    if (items_.empty()) return false;
     BuildGroups(camera->transform()->position(), camera->farClipPlane(), true);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/screen_record.h"
+#include "app/window/interface_view.h"
 #include "app/window/mesh_library.h"
 #include "app/window/scene_renderer.h"
 #include "app/window/world_view.h"
@@ -20,11 +21,13 @@
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/quality_settings.h"
+#include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
 #include "race/check_point_trigger.h"
 #include "race/check_points_mode.h"
 #include "race/mission_controller.h"
+#include "ui/windows/garage.h"
 #include "window_fixture.h"
 
 namespace cd::test {
@@ -356,6 +359,69 @@ TEST_F(CodeSceneTest, ABadMeshIsRefusedNamingItsFileAndTheSceneStillLoadsAndDraw
         ASSERT_NE(bad, nullptr) << name;
         EXPECT_FALSE(SameColour(At(shot, bad->transform()->position()), {0.9f, 0.2f, 0.6f}, 0.95f)) << name;
     }
+}
+
+// The garage's car on display in 3D, in its paint (a new colour shows at once), between the
+// garage window's backdrop and its buttons and thumbnails, which it never covers.
+TEST_F(SceneViewTest, TheGaragesCarStandsIn3dInItsPaintBehindTheButtonsAndThumbnails) {
+    ToMenu();
+    auto* garage = dynamic_cast<UI::Windows::Garage*>(UI::Windows::Window::CurrentWindow());
+    ASSERT_NE(garage, nullptr);
+    GameObject* model = garage->cars[garage->Index()].get();
+    ASSERT_TRUE(model->activeInHierarchy());
+    // The painted body as a model: the model's own where it has one, else a box of a car's size.
+    MeshRenderer* paint = nullptr;
+    for (MeshRenderer* r : model->GetComponentsInChildren<MeshRenderer>())
+        if (r->GetComponent<MeshFilter>() && r->sharedMaterial() &&
+            r->sharedMaterial()->name().find("paint") != std::string::npos)
+            paint = r;
+    if (!paint) {
+        paint = model->GetComponentInChildren<MeshRenderer>();
+        ASSERT_NE(paint, nullptr);
+        GameObject* body = paint->gameObject();
+        body->AddComponent<MeshFilter>()->SetMeshName("test_meshes/box");
+        body->transform()->SetLocalPosition({0, 0.7f, 0});
+        body->transform()->SetLocalScale({4.2f, 1.4f, 1.8f});
+    }
+    // Larger than life, so that it stands behind buttons and thumbnails.
+    paint->transform()->SetLocalScale(paint->transform()->localScale() * 1.6f);
+    Color red(0.85f, 0.08f, 0.08f, 1.0f), green(0.1f, 0.75f, 0.15f, 1.0f);
+    paint->sharedMaterial()->SetColor(red);
+    Frames(2);
+    glm::ivec2 floor = Pixel(garage->spawnPoint->transform()->position());
+    SDL_Rect room{floor.x - Screen::width() / 6, floor.y - Screen::height() / 6, Screen::width() / 3,
+                  Screen::height() / 6};
+    Surface shot;
+    Shot(shot);
+    EXPECT_GT(CountColour(shot, room, red), room.w * room.h / 10) << "the car, in 3D, where the camera sees it";
+    paint->sharedMaterial()->SetColor(green);
+    Surface repainted;
+    Shot(repainted);
+    EXPECT_GT(CountColour(repainted, room, green), room.w * room.h / 10);
+    EXPECT_LT(CountColour(repainted, room, red), room.w * room.h / 100);
+    paint->sharedMaterial()->SetColor(red);
+    // Every button and thumbnail drawn keeps its face where it is drawn, over the car: where the
+    // car stands behind them (seen with the interface's canvases off), they still show.
+    std::vector<std::pair<std::string, glm::ivec2>> faces;
+    for (const EventSystem::Widget& w : EventSystem::Widgets()) {
+        auto* image = dynamic_cast<const Image*>(w.widget);
+        const Button* b = image ? image->gameObject()->GetComponent<Button>() : nullptr;
+        if (!b || b->image() != image) continue;
+        SDL_FRect r = WindowRectOf(*b->gameObject());
+        if (r.w < 8 || r.h < 8 || SameColour(app::ToSdl(app::InterfaceView::FaceColour(*image)), red, 0.99f)) continue;
+        int inset = static_cast<int>(app::SpriteLook::kFrameWidth) + 3;
+        faces.push_back({b->gameObject()->name(), {static_cast<int>(r.x + r.w / 2), static_cast<int>(r.y) + inset}});
+    }
+    for (auto& [name, at] : faces)
+        EXPECT_FALSE(SameColour(shot.At(at.x, at.y), red, 0.99f)) << name << " is covered by the car";
+    std::vector<Canvas*> canvases = SceneManager::FindObjectsOfType<Canvas>();
+    for (Canvas* c : canvases) c->SetEnabled(false);
+    Surface bare;
+    Shot(bare);
+    for (Canvas* c : canvases) c->SetEnabled(true);
+    int behind = 0;
+    for (auto& [name, at] : faces) behind += SameColour(bare.At(at.x, at.y), red, 0.99f);
+    EXPECT_GE(behind, 3) << "the car stands behind some of them";
 }
 
 // An unchanged menu is not drawn again; a click that changes it is drawn.
