@@ -431,9 +431,12 @@ void GameWindow::SaveScreenshot(const std::filesystem::path& file) {
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        for (int y = 0; y < h; ++y)
-            std::memcpy(static_cast<Uint8*>(shot->pixels) + static_cast<size_t>(y) * shot->pitch,
-                        rows.data() + static_cast<size_t>(h - 1 - y) * w * 4, static_cast<size_t>(w) * 4);
+        for (int y = 0; y < h; ++y) {
+            Uint8* row = static_cast<Uint8*>(shot->pixels) + static_cast<size_t>(y) * shot->pitch;
+            std::memcpy(row, rows.data() + static_cast<size_t>(h - 1 - y) * w * 4, static_cast<size_t>(w) * 4);
+            // The window shows no transparency, whatever its alpha channel holds.
+            for (int x = 0; x < w; ++x) row[x * 4 + 3] = 255;
+        }
         if (GLenum e = glGetError(); e != GL_NO_ERROR) {
             ok = false;
             why = "glReadPixels failed (" + std::to_string(e) + ")";

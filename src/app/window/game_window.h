@@ -76,6 +76,9 @@ public:
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
     SceneRenderer* scene() const { return scene_.get(); }
+    MeshLibrary* meshes() const { return meshes_.get(); }
+    // Shows what was drawn last (swaps the buffers, or presents the 2D renderer's).
+    void Present();
     // Window coordinates of a mouse event (y down) on the interface's screen (pixels, y up).
     glm::vec2 ToScreen(float x, float y) const;
 
@@ -92,7 +95,6 @@ private:
     void OpenSdlRenderer(Uint32 flags, std::string_view driver);
     // Draws and shows the frame unless it is the one on the screen (unless forced).
     bool DrawFrame(bool force);
-    void Present();
     void Close();
 
     WindowOptions options_;

@@ -242,6 +242,10 @@ std::optional<MeshData> MeshLibrary::Load(const std::filesystem::path& file, std
     return mesh;
 }
 
+void MeshLibrary::Put(const std::string& name, MeshData mesh) {
+    meshes_[name] = std::make_unique<MeshData>(std::move(mesh));
+}
+
 const MeshData* MeshLibrary::Get(const std::string& name) {
     auto it = meshes_.find(name);
     if (it != meshes_.end()) return it->second.get();

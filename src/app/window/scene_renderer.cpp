@@ -203,7 +203,9 @@ void Mix(uint64_t& h, const void* data, size_t n) {
     for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
 }
 
-MeshData UnitBox() {
+}  // namespace
+
+MeshData SceneRenderer::UnitBox() {
     MeshData m;
     const glm::vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     for (const glm::vec3& n : normals) {
@@ -222,6 +224,8 @@ MeshData UnitBox() {
     m.max = glm::vec3(0.5f);
     return m;
 }
+
+namespace {
 
 MeshData Square(const glm::vec4& color) {
     MeshData m;
@@ -411,6 +415,25 @@ void SceneRenderer::Gather(const GameObject* only) {
     }
     tracked_.swap(trackedNext_);
     staticPrint_ = print;
+}
+
+MeshData SceneRenderer::WorldMesh() const {
+    static const MeshData box = UnitBox();
+    MeshData out;
+    for (const Item& item : items_) {
+        const MeshData& src = item.mesh ? *item.mesh : box;
+        auto first = static_cast<uint32_t>(out.vertices.size());
+        glm::mat3 normals(item.model);
+        glm::vec4 tint = item.material ? item.material->color() : item.color;
+        for (MeshVertex v : src.vertices) {
+            v.position = glm::vec3(item.model * glm::vec4(v.position, 1.0f));
+            v.normal = normals * v.normal;
+            v.color *= tint;
+            out.vertices.push_back(v);
+        }
+        for (uint32_t i : src.indices) out.indices.push_back(first + i);
+    }
+    return out;
 }
 
 void SceneRenderer::RebuildStatic() {
@@ -691,7 +714,7 @@ void SceneRenderer::DrawBlobs(const glm::mat4& viewProjection, const glm::vec3& 
 void SceneRenderer::Bloom(const Camera& camera, int width, int height) {
     const cd::Bloom* bloom = camera.GetComponent<cd::Bloom>();
     GLuint sceneTexture = quality_.msaa > 0 ? resolved_.color : scene_.color;
-    bool glow = quality_.bloom && bloom && bloom->isActiveAndEnabled() && bloom->intensity() > 0.0f;
+    bool glow = Glows(&camera);
     glBindVertexArray(emptyVao_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -772,11 +795,20 @@ uint64_t SceneRenderer::Prepare() {
     return h;
 }
 
+bool SceneRenderer::Glows(const Camera* camera) const {
+    const cd::Bloom* bloom = camera ? camera->GetComponent<cd::Bloom>() : nullptr;
+    return quality_.bloom && bloom && bloom->isActiveAndEnabled() && bloom->intensity() > 0.0f;
+}
+
 void SceneRenderer::Draw(int width, int height) {
     stats_ = {};
     EnsureTargets(width, height);
     const Camera* camera = Camera::main();
-    glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+    // Without multisampling or bloom the picture goes straight to the window: a pass over every
+    // pixel less, which a software renderer feels.
+    bool post = quality_.msaa > 0 || Glows(camera);
+    GLuint into = post ? scene_.fbo : 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, into);
     glViewport(0, 0, width, height);
     glClearColor(kSky.r, kSky.g, kSky.b, 0.0f);
     glClearDepth(1.0);
@@ -788,7 +820,7 @@ void SceneRenderer::Draw(int width, int height) {
         BuildGroups(eye, reach, false);
         bool shadows = quality_.shadowMapSize > 0 && shadow_.fbo;
         if (shadows) ShadowPass(*camera);
-        glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, into);
         glViewport(0, 0, width, height);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -834,8 +866,10 @@ void SceneRenderer::Draw(int width, int height) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.fbo);
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    if (camera) {
+    if (camera && post) {
         Bloom(*camera, width, height);
+    } else if (camera) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);

@@ -58,6 +58,11 @@ public:
     bool DrawOver(const GameObject& root, int width, int height);
 
     const Stats& stats() const { return stats_; }
+    // Everything the last Prepare found to draw, flattened into one mesh in world space (the
+    // benchmark's floor: the same triangles in one buffer).
+    MeshData WorldMesh() const;
+    // A unit box, as older content is drawn.
+    static MeshData UnitBox();
     const RenderQuality& quality() const { return quality_; }
     // The sun's direction (towards the ground) and the sky's colour, for the tests' probes.
     static glm::vec3 SunDirection();
@@ -115,6 +120,7 @@ private:
     void Instances(const std::vector<glm::mat4>& models);
     void EnsureTargets(int width, int height);
     void Bloom(const Camera& camera, int width, int height);
+    bool Glows(const Camera* camera) const;
     void Count(GLsizei indices, size_t instances);
     static void FreeTarget(Target& t);
     static void MakeTarget(Target& t, int width, int height, int samples, bool depth, GLenum format);
