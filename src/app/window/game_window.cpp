@@ -2,9 +2,7 @@
 
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
-#include <dlfcn.h>
 #include <epoxy/gl.h>
-#include <link.h>
 
 #include <array>
 #include <charconv>
@@ -57,33 +55,11 @@ bool TapAt(const GameObject& go) {
 // The sanitizer build reports what the system's D-Bus client, which SDL loads on a desktop, keeps
 // until the process ends; it is not ours to mend.
 // The same for the system's OpenGL drivers (Mesa), which keep buffers to the end as well; they
-// are kept mapped (PinGlDrivers) so that the report can name them.
+// are kept mapped (KeepGlDriversLoaded) so that the report can name them.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\nleak:_dri.so\nleak:libgallium\nleak:libGLX_mesa.so\nleak:libEGL_mesa.so\n"
            "leak:libglapi.so\nleak:libLLVM\n";
 }
-
-namespace {
-
-// Marks the GL driver libraries loaded now as never to be unloaded: what they allocate is then
-// still theirs by name when the process ends.
-void PinGlDrivers() {
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            std::string_view name = info->dlpi_name ? info->dlpi_name : "";
-            for (std::string_view part : {"_dri.so", "libgallium", "mesa", "libglapi", "libLLVM"})
-                if (name.find(part) != std::string_view::npos) {
-                    static_cast<std::vector<std::string>*>(data)->emplace_back(name);
-                    break;
-                }
-            return 0;
-        },
-        &names);
-    for (const std::string& n : names) dlopen(n.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-
-}  // namespace
 
 std::optional<std::pair<int, int>> ParseWindowSize(const std::string& text) {
     auto x = text.find('x');
@@ -148,7 +124,7 @@ bool GameWindow::OpenGl(Uint32 flags, std::string& why) {
         return false;
     }
     gl_ = SDL_GL_CreateContext(window_);
-    PinGlDrivers();
+    KeepGlDriversLoaded();
     if (!gl_) {
         why = std::string("no context: ") + SDL_GetError();
     } else if (SDL_GL_MakeCurrent(window_, gl_) != 0) {

@@ -1,5 +1,8 @@
 #include "app/window/gl_program.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
@@ -28,6 +31,23 @@ GLuint Compile(GLenum stage, std::string_view name, std::string_view body) {
 }
 
 }  // namespace
+
+void KeepGlDriversLoaded() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            for (std::string_view part : {"_dri.so", "libgallium", "mesa", "libglapi", "libLLVM"})
+                if (name.find(part) != std::string_view::npos) {
+                    static_cast<std::vector<std::string>*>(data)->emplace_back(name);
+                    break;
+                }
+            return 0;
+        },
+        &names);
+    // Already loaded: this only marks them never to be unloaded.
+    for (const std::string& n : names) dlopen(n.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 GlProgram::~GlProgram() {
     if (id_) glDeleteProgram(id_);

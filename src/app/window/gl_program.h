@@ -33,4 +33,8 @@ private:
     std::unordered_map<std::string, GLint> uniforms_;
 };
 
+// Marks the GL driver libraries loaded now as never to be unloaded: what they keep to the end of the
+// process is then still theirs by name when the sanitizer build reports it.
+void KeepGlDriversLoaded();
+
 }  // namespace cd::app

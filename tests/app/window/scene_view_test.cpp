@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/screen_record.h"
+#include "app/window/gl_paint_target.h"
+#include "app/window/gl_program.h"
 #include "app/window/interface_view.h"
 #include "app/window/mesh_library.h"
 #include "app/window/scene_renderer.h"
@@ -442,6 +444,44 @@ TEST_F(SceneViewTest, AnUnchangedMenuIsNotDrawnAgainUntilSomethingChanges) {
     Click(*texts.back()->gameObject());
     window->AfterFrame();
     EXPECT_GT(window->framesDrawn(), before);
+}
+
+// Every shader of the 3D view and its interface pass compiles and links on an OpenGL ES 3.0
+// context too (Mesa's, on the offscreen driver), with the version line chosen for it.
+TEST(SceneViewShaders, EveryProgramBuildsOnOpenGlEs30) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_Window* w = SDL_CreateWindow("es", 0, 0, 64, 64, SDL_WINDOW_OPENGL);
+    ASSERT_NE(w, nullptr) << SDL_GetError();
+    SDL_GLContext gl = SDL_GL_CreateContext(w);
+    ASSERT_NE(gl, nullptr) << SDL_GetError();
+    app::KeepGlDriversLoaded();
+    EXPECT_FALSE(epoxy_is_desktop_gl());
+    EXPECT_EQ(app::GlProgram::Header().rfind("#version 300 es\n", 0), 0u);
+    {
+        app::MeshLibrary meshes;
+        EXPECT_NO_THROW({
+            app::GlPaintTarget paint;
+            app::SceneRenderer scene(meshes);
+        });
+    }
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A headless run loads no OpenGL library at all.
+TEST(SceneViewBinary, AHeadlessRunLoadsNoGl) {
+    TempDir data;
+    GameRun run = RunShell("LD_DEBUG=libs " + GameBinary().string() + " run --quiet --frames 3 --data-dir " +
+                           data.path().string() + " 2>&1");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_NE(run.output.find("calling init"), std::string::npos) << "the loader's account of what it loads";
+    for (const char* lib : {"libGL.so", "libGLX", "libEGL.so", "_dri.so", "libOpenGL"})
+        EXPECT_EQ(run.output.find(lib), std::string::npos) << lib;
 }
 
 // The binary: the 3D view on the offscreen driver and under Xvfb, reported in the summary;
