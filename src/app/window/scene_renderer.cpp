@@ -82,12 +82,14 @@ out vec4 fragColor;
 float Shadow() {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    // Nine taps a texel apart soften the edge; the depth pass's polygon offset keeps lit faces lit.
+    // Four taps half a texel apart, each filtered over its 2x2 texels by the comparison sampler,
+    // soften the edge at a software renderer's price; the depth pass's polygon offset keeps lit
+    // faces lit.
     float s = 0.0;
-    for (int i = -1; i <= 1; ++i)
-        for (int j = -1; j <= 1; ++j)
-            s += texture(shadowMap, vec3(p.xy + vec2(float(i), float(j)) * shadowTexel, p.z - 0.0002));
-    return s / 9.0;
+    for (int i = -1; i <= 1; i += 2)
+        for (int j = -1; j <= 1; j += 2)
+            s += texture(shadowMap, vec3(p.xy + vec2(float(i), float(j)) * 0.5 * shadowTexel, p.z - 0.0002));
+    return s * 0.25;
 }
 void main() {
     vec4 base = vColor * tint;
