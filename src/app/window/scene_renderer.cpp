@@ -649,8 +649,9 @@ void SceneRenderer::EnsureTargets(int width, int height) {
         MakeTarget(resolved_, width, height, 0, false, GL_RGBA8);
     else
         FreeTarget(resolved_);
-    MakeTarget(bloomA_, std::max(1, width / 2), std::max(1, height / 2), 0, false, GL_RGBA8);
-    MakeTarget(bloomB_, std::max(1, width / 2), std::max(1, height / 2), 0, false, GL_RGBA8);
+    // The glow is soft: a quarter of the size each way is plenty, and a sixteenth of the pixels.
+    MakeTarget(bloomA_, std::max(1, width / 4), std::max(1, height / 4), 0, false, GL_RGBA8);
+    MakeTarget(bloomB_, std::max(1, width / 4), std::max(1, height / 4), 0, false, GL_RGBA8);
 }
 
 void SceneRenderer::ShadowPass(const Camera& camera) {
@@ -722,7 +723,7 @@ void SceneRenderer::Bloom(const Camera& camera, int width, int height) {
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
     if (glow) {
-        // Bright parts at half size, blurred along each axis as many times as the settings say.
+        // Bright parts at a quarter size, blurred along each axis as many times as the settings say.
         glBindFramebuffer(GL_FRAMEBUFFER, bloomA_.fbo);
         glViewport(0, 0, bloomA_.width, bloomA_.height);
         bright_.Use();
