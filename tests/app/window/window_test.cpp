@@ -59,9 +59,22 @@ using app::GameWindow;
 using app::WindowOptions;
 using WindowTest = WindowFixture;
 
+// The interface as the 2D view draws it and as the 3D view draws it over its picture: the same
+// faces in the same places, taking the same taps.
+class InBothViews : public WindowFixture, public ::testing::WithParamInterface<app::ViewKind> {
+protected:
+    InBothViews() : WindowFixture(GetParam()) {}
+    void SetUp() override {
+        WindowFixture::SetUp();
+        ASSERT_EQ(window->view(), GetParam());
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Views, InBothViews, ::testing::Values(app::ViewKind::TwoD, app::ViewKind::ThreeD),
+                         [](const auto& info) { return info.param == app::ViewKind::TwoD ? "TwoD" : "ThreeD"; });
+
 UI::Windows::Navigation* Bar() { return SceneManager::FindObjectOfType<UI::Windows::Navigation>(); }
 
-TEST_F(WindowTest, TheMenuShowsTheBarsButtonsAndCountersWhereTheLayoutPutsThem) {
+TEST_P(InBothViews, TheMenuShowsTheBarsButtonsAndCountersWhereTheLayoutPutsThem) {
     ToMenu();
     Surface shot;
     Shot(shot);
@@ -118,7 +131,7 @@ TEST_F(WindowTest, TheMenuShowsTheBarsButtonsAndCountersWhereTheLayoutPutsThem) 
     EXPECT_NEAR(right - left, eRight - eLeft, 2);
 }
 
-TEST_F(WindowTest, AClickTapsTheButtonUnderItAndAHiddenButtonTakesNone) {
+TEST_P(InBothViews, AClickTapsTheButtonUnderItAndAHiddenButtonTakesNone) {
     auto& loader = Game::SceneLoader::_instance;
     ASSERT_TRUE(engine->RunUntil([&] { return loader && loader->ageConsentPanel->activeInHierarchy(); }, 600));
     Button* yes = loader->ageYesButton.get();
@@ -316,7 +329,7 @@ TEST_F(WindowTest, TheCityShowsItsBuildingsAndTheGateOfTheRouteDriven) {
 // Every menu window, reached by clicks in the window: each button that is shown and interactable
 // takes a click anywhere on its face (nothing else is drawn over it), and the face shows in the
 // colour of the picture drawn on top there.
-TEST_F(WindowTest, EachMenuWindowsButtonsTakeClicksOnTheirWholeFaceAndShowTheirColours) {
+TEST_P(InBothViews, EachMenuWindowsButtonsTakeClicksOnTheirWholeFaceAndShowTheirColours) {
     ToMenu();
     auto clickText = [&](const std::string& text) {
         auto found = app::ScreenRecord::VisibleTexts(text);
@@ -485,7 +498,7 @@ TEST_F(WindowTest, TheGarageShowsTheCarOnDisplayInItsPaintAndEachThumbnailItsOwn
 
 // The age question reads clearly: its text and its answers' labels stand out from what is drawn
 // behind them (a contrast of at least 4.5 to 1, as for body text on the web).
-TEST_F(WindowTest, TheAgeQuestionAndItsAnswersReadClearlyOverWhatIsBehindThem) {
+TEST_P(InBothViews, TheAgeQuestionAndItsAnswersReadClearlyOverWhatIsBehindThem) {
     auto& loader = Game::SceneLoader::_instance;
     ASSERT_TRUE(engine->RunUntil([&] { return loader && loader->ageConsentPanel->activeInHierarchy(); }, 600));
     Surface shot;
