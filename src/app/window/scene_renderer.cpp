@@ -831,7 +831,10 @@ void SceneRenderer::Draw(int width, int height) {
         glDisable(GL_BLEND);
         lit_.Use();
         SetLighting(lit_, *camera, shadows, reach);
-        // The land beyond the city, under everything, out to the fog.
+        DrawBatches(lit_, false);
+        DrawGroups(lit_, false, false);
+        // The land beyond the city, under everything, out to the fog: drawn after the city, so
+        // the depth test spares the pixels the city covers.
         glm::vec3 under{eye.x, -kFarGroundDrop, eye.z};
         std::vector<glm::mat4> far{glm::scale(glm::translate(glm::mat4(1.0f), under), glm::vec3(reach * 1.5f))};
         Instances(far);
@@ -839,8 +842,6 @@ void SceneRenderer::Draw(int width, int height) {
         glBindVertexArray(ground_.vao);
         glDrawElementsInstanced(GL_TRIANGLES, ground_.indices, GL_UNSIGNED_INT, nullptr, 1);
         Count(ground_.indices, 1);
-        DrawBatches(lit_, false);
-        DrawGroups(lit_, false, false);
         glm::mat4 vp = camera->projectionMatrix() * camera->viewMatrix();
         if (!shadows) DrawBlobs(vp, eye, reach);
         // Translucent things last, over what they let through, without hiding each other.
