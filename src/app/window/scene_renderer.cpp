@@ -330,6 +330,25 @@ void SceneRenderer::AddItem(const MeshRenderer& r, const MeshData* mesh, const g
     items_.push_back({&r, mesh, material, material ? material->color() : glm::vec4(1.0f), model, moving});
 }
 
+SceneRenderer::Role SceneRenderer::RoleOf(const Component& c) {
+    // Looked up once a type: the walk meets every component of every object each frame.
+    auto it = roles_.find(&c.type());
+    if (it != roles_.end()) return it->second;
+    Role role = Role::None;
+    if (dynamic_cast<const MeshRenderer*>(&c))
+        role = Role::Renderer;
+    else if (dynamic_cast<const MeshFilter*>(&c))
+        role = Role::Filter;
+    else if (dynamic_cast<const Collider*>(&c))
+        role = Role::Collider;
+    else if (dynamic_cast<const VehicleCar*>(&c))
+        role = Role::Car;
+    else if (dynamic_cast<const Rigidbody*>(&c))
+        role = Role::Body;
+    roles_.emplace(&c.type(), role);
+    return role;
+}
+
 void SceneRenderer::Walk(const GameObject& go, bool underBody, bool underVehicle) {
     if (go.destroyRequested() || !go.activeInHierarchy()) return;
     const Transform* t = go.transform();
@@ -340,18 +359,31 @@ void SceneRenderer::Walk(const GameObject& go, bool underBody, bool underVehicle
     for (auto& c : go.components()) {
         if (!c->enabled()) continue;
         const Component* p = c.get();
-        if (auto* r = dynamic_cast<const MeshRenderer*>(p))
-            renderer = r;
-        else if (auto* f = dynamic_cast<const MeshFilter*>(p))
-            filter = f;
-        else if (auto* col = dynamic_cast<const Collider*>(p); col && !collider)
-            collider = col;
-        else if (auto* v = dynamic_cast<const VehicleCar*>(p))
-            car = v;
-        else if (dynamic_cast<const Rigidbody*>(p))
-            underBody = true;
+        switch (RoleOf(*p)) {
+            case Role::Renderer:
+                renderer = static_cast<const MeshRenderer*>(p);
+                break;
+            case Role::Filter:
+                filter = static_cast<const MeshFilter*>(p);
+                break;
+            case Role::Collider:
+                if (!collider) collider = static_cast<const Collider*>(p);
+                break;
+            case Role::Car:
+                car = static_cast<const VehicleCar*>(p);
+                break;
+            case Role::Body:
+                underBody = true;
+                break;
+            case Role::None:
+                break;
+        }
     }
     if (car) underBody = true;
+    if (!renderer && !car) {
+        for (size_t i = 0; i < go.children().size(); ++i) Walk(*go.children()[i], underBody, underVehicle || car);
+        return;
+    }
     glm::mat4 world = t->localToWorld();
     auto colliderBox = [&](const Collider* c) {
         glm::mat4 m = world;

@@ -13,6 +13,8 @@
 
 namespace cd {
 class Camera;
+class Component;
+class ComponentType;
 class GameObject;
 class Material;
 class MeshRenderer;
@@ -106,6 +108,8 @@ private:
         int width = 0, height = 0, samples = 0;
     };
 
+    enum class Role : uint8_t { None, Renderer, Filter, Collider, Car, Body };
+    Role RoleOf(const Component& c);
     void Gather(const GameObject* only);
     void Walk(const GameObject& go, bool underBody, bool underVehicle);
     void AddItem(const MeshRenderer& r, const MeshData* mesh, const glm::mat4& model, bool moving);
@@ -130,6 +134,7 @@ private:
     GpuMesh box_, ground_, quad_;
     GLuint instances_ = 0, emptyVao_ = 0;
     std::unordered_map<const MeshData*, GpuMesh> gpu_;
+    std::unordered_map<const ComponentType*, Role> roles_;
     std::unordered_map<const MeshRenderer*, Tracked> tracked_, trackedNext_;
     std::vector<Item> items_;
     std::vector<Group> groups_;
