@@ -339,6 +339,47 @@ TEST_F(CodeSceneTest, BloomWidensABrightObjectsGlowAndLowQualityHasNone) {
     EXPECT_GT(glowWidth(), glowing) << "stronger with more intensity";
 }
 
+// What stands still is batched, what moves is instanced: two hundred boxes cost the draw calls of
+// ten. A batched box that moves is drawn where it is now, not where it stood.
+TEST_F(CodeSceneTest, ManyBoxesCostAFewDrawCallsAndABatchedBoxThatMovesIsDrawnWhereItIs) {
+    MainCamera({0, 30, -40}, {0, 0, 10});
+    Box("Ground", {0, -0.1f, 0}, {200, 0.2f, 200}, Color(0.8f, 0.8f, 0.8f, 1));
+    auto calls = [&] {
+        window->Draw();
+        return window->scene()->stats().drawCalls;
+    };
+    auto material = std::make_shared<Material>("crates", Color(0.9f, 0.5f, 0.1f, 1));
+    std::vector<GameObject*> crates;
+    auto add = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            int k = static_cast<int>(crates.size());
+            GameObject* go = Box("Crate", {-30.0f + (k % 20) * 3.0f, 0.5f, (k / 20) * 3.0f}, glm::vec3(1.0f), {});
+            go->GetComponent<MeshRenderer>()->SetSharedMaterial(material);
+            crates.push_back(go);
+        }
+    };
+    add(10);
+    int ten = calls();
+    add(190);
+    EXPECT_EQ(calls(), ten) << "instanced while they are new";
+    for (int i = 0; i < 40; ++i) window->Draw();
+    int settled = calls();
+    EXPECT_LE(settled, ten) << "batched once they stand still";
+    // Every crate drawn: the last one too.
+    Surface all;
+    Shot(all);
+    Color orange(0.9f, 0.5f, 0.1f, 1);
+    EXPECT_TRUE(SameColour(At(all, crates.back()->transform()->position() + glm::vec3(0, 0.5f, 0)), orange));
+
+    GameObject* moved = crates.front();
+    glm::vec3 from = moved->transform()->position(), to{20, 0.5f, -10};
+    moved->transform()->SetPosition(to);
+    Surface after;
+    Shot(after);
+    EXPECT_TRUE(SameColour(At(after, to + glm::vec3(0, 0.5f, 0)), orange)) << "where it is now";
+    EXPECT_FALSE(SameColour(At(after, from + glm::vec3(0, 0.5f, 0)), orange)) << "not where it stood";
+}
+
 // A scene that names meshes that do not read still loads: each bad one is refused with one line
 // naming its file and not drawn; the good one is drawn where the camera sees it.
 TEST_F(CodeSceneTest, ABadMeshIsRefusedNamingItsFileAndTheSceneStillLoadsAndDraws) {
