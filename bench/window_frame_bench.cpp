@@ -49,6 +49,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/quality_settings.h"
 #include "platform/render/screen.h"
+#include "platform/ui/canvas.h"
 #include "platform/vehicle/chase_camera.h"
 #include "platform/vehicle/vehicle_car.h"
 #include "platform/vehicle/vehicle_registry.h"
@@ -262,6 +263,23 @@ void BM_City0Frame3D(benchmark::State& state) {
     state.SetLabel(cd::QualitySettings::names()[cd::QualitySettings::GetQualityLevel()]);
 }
 BENCHMARK(BM_City0Frame3D)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame without the interface (its canvases off): the 3D picture alone.
+void BM_City0World3D(benchmark::State& state) {
+    City0Gl city(state);
+    if (!city.ready) return;
+    cd::QualitySettings::SetQualityLevel(static_cast<int>(state.range(0)));
+    for (cd::Canvas* c : cd::SceneManager::FindObjectsOfType<cd::Canvas>()) c->SetEnabled(false);
+    for (int i = 0; i < 3; ++i) city.window->Draw();
+    for (auto _ : state) {
+        city.window->Draw();
+        city.window->Present();
+        glFinish();
+    }
+    RenderCounters(state, *city.window);
+    state.SetLabel(cd::QualitySettings::names()[cd::QualitySettings::GetQualityLevel()]);
+}
+BENCHMARK(BM_City0World3D)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Our CPU work of the same frame: the walk, culling, batching, uniform and buffer uploads and the
 // calls that hand the work to GL, without waiting for the GPU (llvmpipe's threads) to finish it.
