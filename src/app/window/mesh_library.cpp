@@ -243,7 +243,8 @@ std::optional<MeshData> MeshLibrary::Load(const std::filesystem::path& file, std
 }
 
 void MeshLibrary::Put(const std::string& name, MeshData mesh) {
-    meshes_[name] = std::make_unique<MeshData>(std::move(mesh));
+    // A name keeps the mesh it has: what was drawn from it may still hold it.
+    meshes_.try_emplace(name, std::make_unique<MeshData>(std::move(mesh)));
 }
 
 const MeshData* MeshLibrary::Get(const std::string& name) {

@@ -40,7 +40,8 @@ public:
     const MeshData* Get(const std::string& name);
     // Reads one file; nothing, with the reason, when it does not make a mesh.
     static std::optional<MeshData> Load(const std::filesystem::path& file, std::string& why);
-    // Makes the name stand for a mesh built in code (the benchmarks' stand-ins), as if read.
+    // Makes the name stand for a mesh built in code (the benchmarks' stand-ins), as if read; a
+    // name that already stands for one (or was refused) is left as it is.
     void Put(const std::string& name, MeshData mesh);
     size_t size() const { return meshes_.size(); }
 

@@ -846,7 +846,6 @@ void SceneRenderer::Draw(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, into);
     glViewport(0, 0, width, height);
     glClearColor(kSky.r, kSky.g, kSky.b, 0.0f);
-    glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (camera) {
         if (staticPrint_ != builtPrint_) RebuildStatic();

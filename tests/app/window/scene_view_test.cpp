@@ -503,11 +503,38 @@ TEST(SceneViewShaders, EveryProgramBuildsOnOpenGlEs30) {
     EXPECT_FALSE(epoxy_is_desktop_gl());
     EXPECT_EQ(app::GlProgram::Header().rfind("#version 300 es\n", 0), 0u);
     {
+        // And a frame drawn with every pass (shadow map, multisampling, bloom, the interface) raises
+        // no GL error there.
+        Engine engine;
+        Screen::SetResolution(64, 64);
         app::MeshLibrary meshes;
+        meshes.Put("box", app::SceneRenderer::UnitBox());
+        GameObject* eye = GameObject::Create("Camera");
+        eye->SetTag(Camera::kMainCameraTag);
+        eye->transform()->SetPosition({0, 2, -6});
+        eye->AddComponent<Camera>();
+        eye->AddComponent<Bloom>();
+        GameObject* box = GameObject::Create("Box");
+        box->AddComponent<MeshFilter>()->SetMeshName("box");
+        box->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>("m", colors::white));
+        app::PaintList frame;
+        frame.Clip(nullptr);
+        frame.Triangles({{{0, 0}, {255, 0, 0, 255}, {0, 0}},
+                         {{10, 0}, {255, 0, 0, 255}, {0, 0}},
+                         {{0, 10}, {255, 0, 0, 255}, {0, 0}}});
         EXPECT_NO_THROW({
             app::GlPaintTarget paint;
             app::SceneRenderer scene(meshes);
+            for (int level : {2, 0}) {
+                QualitySettings::SetQualityLevel(level);
+                scene.Prepare();
+                scene.Draw(64, 64);
+                paint.SetSize(64, 64);
+                paint.Play(frame);
+                EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "at level " << level;
+            }
         });
+        QualitySettings::SetQualityLevel(QualitySettings::levelCount() - 1);
     }
     SDL_GL_DeleteContext(gl);
     SDL_DestroyWindow(w);
