@@ -204,21 +204,23 @@ TEST_F(SceneViewTest, ThePlayersPaintFillsTheViewBelowTheCentreAndARepaintShowsA
     Frames(60);  // the chase camera settles behind it
     SDL_Rect below{Screen::width() * 2 / 5, Screen::height() / 2, Screen::width() / 5, Screen::height() / 4};
     auto share = [&](const Surface& s, Color c) { return CountColour(s, below, c) / float(below.w * below.h); };
-    Color red(0.85f, 0.08f, 0.08f, 1.0f), green(0.1f, 0.75f, 0.15f, 1.0f);
-    paint->sharedMaterial()->SetColor(red);
+    // Colours nothing else in a city has, so that what shows them is the car. A model's windows,
+    // lights and wheels are not paint: a share of the region is enough.
+    Color magenta(0.8f, 0.1f, 0.7f, 1.0f), lime(0.45f, 0.9f, 0.05f, 1.0f);
+    paint->sharedMaterial()->SetColor(magenta);
     Surface first;
     Shot(first);
-    EXPECT_GT(share(first, red), 0.3f) << "the car's paint below the middle";
-    EXPECT_LT(share(first, green), 0.02f);
+    EXPECT_GT(share(first, magenta), 0.15f) << "the car's paint below the middle";
+    EXPECT_LT(share(first, lime), 0.01f);
     // Above the middle is the city ahead, not the car.
     SDL_Rect above{below.x, Screen::height() / 8, below.w, below.h};
-    EXPECT_LT(CountColour(first, above, red), below.w * below.h / 50);
+    EXPECT_LT(CountColour(first, above, magenta), below.w * below.h / 100);
 
-    paint->sharedMaterial()->SetColor(green);
+    paint->sharedMaterial()->SetColor(lime);
     Surface repainted;
     Shot(repainted);
-    EXPECT_GT(share(repainted, green), 0.3f);
-    EXPECT_LT(share(repainted, red), 0.02f);
+    EXPECT_GT(share(repainted, lime), 0.15f);
+    EXPECT_LT(share(repainted, magenta), 0.01f);
 }
 
 // The route's current gate, given a look, is drawn where the engine's camera projects it: the one
