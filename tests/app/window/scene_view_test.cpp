@@ -382,6 +382,27 @@ TEST_F(CodeSceneTest, ManyBoxesCostAFewDrawCallsAndABatchedBoxThatMovesIsDrawnWh
     EXPECT_FALSE(SameColour(At(after, from + glm::vec3(0, 0.5f, 0)), orange)) << "not where it stood";
 }
 
+// A material with alpha below 1 (the ghost car's) is drawn translucent: what is behind it shows
+// through, and it still tints what it covers; at alpha 1 it hides it.
+TEST_F(CodeSceneTest, ATranslucentMaterialLetsWhatIsBehindItShowThrough) {
+    MainCamera({0, 2, -10}, {0, 2, 0});
+    Box("Backdrop", {0, 2, 8}, {60, 30, 1}, Color(0.1f, 0.2f, 0.9f, 1));
+    MeshRenderer* ghost =
+        Box("Ghost", {0, 2, 0}, {3, 3, 3}, Color(0.9f, 0.1f, 0.1f, 0.5f))->GetComponent<MeshRenderer>();
+    glm::vec3 at{0, 2, -1.5f};  // its face towards the camera
+    Surface half;
+    Shot(half);
+    SDL_Color mixed = At(half, at);
+    ghost->sharedMaterial()->SetColor(Color(0.9f, 0.1f, 0.1f, 1.0f));
+    Surface solid;
+    Shot(solid);
+    SDL_Color hidden = At(solid, at);
+    EXPECT_TRUE(SameColour(hidden, {0.9f, 0.1f, 0.1f}));
+    EXPECT_GT(mixed.r, 60) << "tinted by the ghost";
+    EXPECT_GT(mixed.b, hidden.b * 2) << "the backdrop shows through";
+    EXPECT_LT(mixed.r, hidden.r - 20);
+}
+
 // A scene that names meshes that do not read still loads: each bad one is refused with one line
 // naming its file and not drawn; the good one is drawn where the camera sees it.
 TEST_F(CodeSceneTest, ABadMeshIsRefusedNamingItsFileAndTheSceneStillLoadsAndDraws) {
