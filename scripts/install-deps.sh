@@ -13,7 +13,8 @@ packages=(
   curl zip
   dpkg-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
-  libtinygltf-dev
+  # The 3D view: OpenGL through libepoxy, meshes read with tinygltf, Mesa for machines without a GPU.
+  libepoxy-dev libtinygltf-dev libgl1-mesa-dri libegl1 libegl-mesa0 libgl1 libglx-mesa0 libgles2
   nodejs redis-server
 )
 # The room server's packages come from the npm registry (scripts/room-server.sh installs them from

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 
 namespace cd::app {
 
@@ -15,6 +16,8 @@ public:
     // After each frame: draws it and keeps time. False once the front-end is done with the run
     // (its screenshot is taken).
     virtual bool AfterFrame() = 0;
+    // What it showed, into the run's JSON summary (the window's "render").
+    virtual void Report(nlohmann::json& /*summary*/) const {}
 };
 
 // Made once the engine runs; null (with the reason printed) when it cannot be made.

@@ -194,6 +194,8 @@ int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
         }
         if (frontEnd && !frontEnd->AfterFrame()) break;
     }
+    nlohmann::json shown = nlohmann::json::object();
+    if (frontEnd) frontEnd->Report(shown);
     frontEnd.reset();
     if (online) {
         online->Finish();
@@ -225,6 +227,7 @@ int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
     for (auto& s : engine.scenes()) count(*s);
     count(*engine.persistentScene());
     summary["objects"] = objects;
+    for (auto& [key, value] : shown.items()) summary[key] = value;
 
     std::cout << fmt::format("citydrive ran {} frames ({:.2f} s of game time)\n", engine.time().frameCount,
                              engine.time().time);

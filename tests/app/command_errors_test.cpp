@@ -207,10 +207,10 @@ TEST(CommandErrors, AFailureIsOneLineOnStandardError) {
 // files of random bytes or of none (no music), a truncated text table (the texts show their keys).
 TEST(CommandErrors, ABrokenResourceIsLoggedOnceAndTheGameGoesOn) {
     TempDir dir;
-    const fs::path music = ResourcesWith(dir, "Music/city_lights.ogg", std::string(2000, '\x5a'));
+    const fs::path music = ResourcesWith(dir, "Music/city_lights.ogg", std::string(2000, '\x5a').c_str());
     WriteFile(music / "Music" / "night_drive.ogg", "");
     const std::string english = ReadFile(SourceResourcesDir() / "localization" / "english.json");
-    const fs::path texts = ResourcesWith(dir, "localization/english.json", english.substr(0, english.size() / 3));
+    const fs::path texts = ResourcesWith(dir, "localization/english.json", english.substr(0, english.size() / 3).c_str());
     struct Case {
         fs::path resources;
         std::vector<std::string> saidOnce;  // each in exactly one line

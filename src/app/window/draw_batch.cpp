@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/window/sdl_error.h"
-
 namespace cd::app {
 
 SDL_Color ToSdl(const Color& c) {
@@ -62,10 +60,8 @@ void DrawBatch::Line(glm::vec2 a, glm::vec2 b, float width, const Color& color) 
     Quad(a + n, b + n, b - n, a - n, color);
 }
 
-void DrawBatch::Flush(SDL_Renderer* renderer) {
-    if (!vertices_.empty() &&
-        SDL_RenderGeometry(renderer, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0) != 0)
-        throw SdlError("SDL_RenderGeometry");
+void DrawBatch::Flush(PaintList& out) {
+    out.Triangles(vertices_);
     vertices_.clear();
 }
 

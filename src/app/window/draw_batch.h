@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
+#include "app/window/paint_list.h"
 #include "platform/render/color.h"
 
 namespace cd::app {
@@ -25,8 +26,8 @@ public:
     // A thick line from a to b.
     void Line(glm::vec2 a, glm::vec2 b, float width, const Color& color);
     size_t triangles() const { return vertices_.size() / 3; }
-    // Draws and empties the batch.
-    void Flush(SDL_Renderer* renderer);
+    // Hands the triangles to the list and empties the batch.
+    void Flush(PaintList& out);
 
 private:
     std::vector<SDL_Vertex> vertices_;

@@ -14,14 +14,12 @@ constexpr int kMaxSize = 512;
 
 }  // namespace
 
-FontCache::FontCache(SDL_Renderer* renderer, std::filesystem::path file) : renderer_(renderer), file_(std::move(file)) {
+FontCache::FontCache(PaintTarget& target, std::filesystem::path file) : target_(target), file_(std::move(file)) {
     if (!TTF_WasInit() && TTF_Init() != 0) throw SdlError("TTF_Init");
     Font(16);  // fails here, once, if the file is no font
 }
 
-FontCache::~FontCache() {
-    for (auto& [key, e] : lines_) SDL_DestroyTexture(e.texture);
-}
+FontCache::~FontCache() = default;
 
 std::filesystem::path FontCache::BundledFont() {
     auto found = Resources::Find("fonts/DejaVuSans-Bold", ".ttf");
@@ -47,31 +45,34 @@ float FontCache::LineWidth(std::string_view line, int size) const {
 
 float FontCache::LineHeight(int size) const { return static_cast<float>(TTF_FontLineSkip(Font(size))); }
 
-SDL_Texture* FontCache::Line(const std::string& line, int size, int& width, int& height) {
+PaintTexture* FontCache::Line(const std::string& line, int size, int& width, int& height) {
     if (line.empty()) return nullptr;
     auto key = std::make_pair(size, line);
     auto it = lines_.find(key);
     if (it == lines_.end()) {
         SDL_Surface* surface = TTF_RenderUTF8_Blended(Font(size), line.c_str(), SDL_Color{255, 255, 255, 255});
         if (!surface) throw SdlError("TTF_RenderUTF8_Blended");
-        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-        Entry e{texture, surface->w, surface->h, 0};
+        std::unique_ptr<PaintTexture> texture;
+        try {
+            texture = target_.MakeTexture(surface);
+        } catch (...) {
+            SDL_FreeSurface(surface);
+            throw;
+        }
+        Entry e{std::move(texture), surface->w, surface->h, 0};
         SDL_FreeSurface(surface);
-        if (!texture) throw SdlError("SDL_CreateTextureFromSurface");
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        it = lines_.emplace(std::move(key), e).first;
+        it = lines_.emplace(std::move(key), std::move(e)).first;
     }
     it->second.used = frame_;
     width = it->second.width;
     height = it->second.height;
-    return it->second.texture;
+    return it->second.texture.get();
 }
 
 void FontCache::EndFrame() {
     ++frame_;
     for (auto it = lines_.begin(); it != lines_.end();) {
         if (frame_ - it->second.used > kKeepFrames) {
-            SDL_DestroyTexture(it->second.texture);
             it = lines_.erase(it);
         } else {
             ++it;

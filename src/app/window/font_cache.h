@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/window/paint_list.h"
 #include "platform/ui/text.h"
 
 namespace cd::app {
@@ -20,7 +21,7 @@ namespace cd::app {
 class FontCache : public TextMetrics {
 public:
     // Throws SdlError when the font does not open.
-    FontCache(SDL_Renderer* renderer, std::filesystem::path file);
+    FontCache(PaintTarget& target, std::filesystem::path file);
     ~FontCache() override;
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
@@ -32,7 +33,7 @@ public:
     float LineHeight(int size) const override;
 
     // The white texture of the line at the pixel size, or null for an empty line.
-    SDL_Texture* Line(const std::string& line, int size, int& width, int& height);
+    PaintTexture* Line(const std::string& line, int size, int& width, int& height);
     // Call once a frame: textures unused for a while are freed.
     void EndFrame();
 
@@ -41,7 +42,7 @@ public:
 
 private:
     struct Entry {
-        SDL_Texture* texture = nullptr;
+        std::unique_ptr<PaintTexture> texture;
         int width = 0, height = 0;
         uint64_t used = 0;
     };
@@ -49,7 +50,7 @@ private:
         void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
     };
 
-    SDL_Renderer* renderer_;
+    PaintTarget& target_;
     std::filesystem::path file_;
     mutable std::map<int, std::unique_ptr<TTF_Font, FontCloser>> fonts_;
     std::map<std::pair<int, std::string>, Entry> lines_;

@@ -2,21 +2,32 @@
 
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
+#include <epoxy/gl.h>
 
 #include <array>
 #include <charconv>
+#include <cstring>
+#include <iostream>
+#include <nlohmann/json.hpp>
 #include <string_view>
+#include <vector>
 
 #include "app/window/audio_output.h"
 #include "app/window/font_cache.h"
 #include "app/window/gamepad_input.h"
+#include "app/window/gl_paint_target.h"
 #include "app/window/interface_view.h"
+#include "app/window/mesh_library.h"
+#include "app/window/paint_list.h"
+#include "app/window/scene_renderer.h"
 #include "app/window/sdl_error.h"
+#include "app/window/sdl_paint_target.h"
 #include "app/window/world_view.h"
 #include "game/reset_car.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
+#include "platform/render/quality_settings.h"
 #include "platform/render/screen.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
@@ -45,7 +56,12 @@ bool TapAt(const GameObject& go) {
 
 // The sanitizer build reports what the system's D-Bus client, which SDL loads on a desktop, keeps
 // until the process ends; it is not ours to mend.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// The same for the system's OpenGL drivers (Mesa), which keep buffers to the end as well; they
+// are kept mapped (KeepGlDriversLoaded) so that the report can name them.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:_dri.so\nleak:libgallium\nleak:libGLX_mesa.so\nleak:libEGL_mesa.so\n"
+           "leak:libglapi.so\nleak:libLLVM\n";
+}
 
 std::optional<std::pair<int, int>> ParseWindowSize(const std::string& text) {
     auto x = text.find('x');
@@ -77,12 +93,87 @@ GameWindow::GameWindow(const WindowOptions& options) : options_(options) {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    try {
+        std::string why;
+        if (options_.view == ViewKind::ThreeD && !OpenGl(flags, why))
+            std::cerr << "play: the 3D view needs OpenGL 3.3 (" << why << "); drawing the 2D view\n";
+        if (!window_) OpenSdlRenderer(flags, driver);
+        fonts_ = std::make_unique<FontCache>(*target_, FontCache::BundledFont());
+    } catch (...) {
+        Close();
+        throw;
+    }
+    frame_ = std::make_unique<PaintList>();
+    Text::SetMetrics(fonts_.get());
+    world_ = std::make_unique<WorldView>();
+    interface_ = std::make_unique<InterfaceView>(*fonts_);
+    audio_ = std::make_unique<AudioOutput>();
+    gamepad_ = std::make_unique<GamepadInput>();
+    FollowWindowSize();
+    nextFrame_ = SDL_GetPerformanceCounter();
+}
+
+bool GameWindow::OpenGl(Uint32 flags, std::string& why) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    window_ = SDL_CreateWindow("citydrive", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                               options_.height, flags | SDL_WINDOW_OPENGL);
+    if (!window_) {
+        why = std::string("no OpenGL window: ") + SDL_GetError();
+        return false;
+    }
+    gl_ = SDL_GL_CreateContext(window_);
+    KeepGlDriversLoaded();
+    if (!gl_) {
+        why = std::string("no context: ") + SDL_GetError();
+    } else if (SDL_GL_MakeCurrent(window_, gl_) != 0) {
+        why = std::string("the context does not take: ") + SDL_GetError();
+    } else if (epoxy_gl_version() < 33) {
+        why = "the driver offers OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." +
+              std::to_string(epoxy_gl_version() % 10);
+    } else {
+        try {
+            // Paced by our own clock; waiting for the display as well would halve the rate on a slow frame.
+            SDL_GL_SetSwapInterval(options_.screenshot.empty() ? 1 : 0);
+            glVersion_ = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+            glRenderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            auto target = std::make_unique<GlPaintTarget>();
+            glTarget_ = target.get();
+            target_ = std::move(target);
+            meshes_ = std::make_unique<MeshLibrary>();
+            scene_ = std::make_unique<SceneRenderer>(*meshes_);
+            glTarget_->onHook = [this](int) {
+                if (const GameObject* model = interface_->showroom().ShownModel()) {
+                    int w = 0, h = 0;
+                    SDL_GL_GetDrawableSize(window_, &w, &h);
+                    scene_->DrawOver(*model, w, h);
+                }
+            };
+            view_ = ViewKind::ThreeD;
+            return true;
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+    }
+    scene_.reset();
+    meshes_.reset();
+    target_.reset();
+    glTarget_ = nullptr;
+    if (gl_) SDL_GL_DeleteContext(gl_);
+    gl_ = nullptr;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    return false;
+}
+
+void GameWindow::OpenSdlRenderer(Uint32 flags, std::string_view driver) {
     window_ = SDL_CreateWindow("citydrive", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
                                options_.height, flags);
-    if (!window_) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw SdlError("SDL_CreateWindow");
-    }
+    if (!window_) throw SdlError("SDL_CreateWindow");
     // With no display (SDL's offscreen or dummy driver) there is no graphics card to ask for, and
     // the software renderer then draws into a plain memory surface.
     if (driver != "offscreen" && driver != "dummy")
@@ -91,26 +182,24 @@ GameWindow::GameWindow(const WindowOptions& options) : options_(options) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (!renderer_) {
-        SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw SdlError("SDL_CreateRenderer");
-    }
-    try {
-        fonts_ = std::make_unique<FontCache>(renderer_, FontCache::BundledFont());
-    } catch (...) {
-        SDL_DestroyRenderer(renderer_);
-        SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw;
-    }
-    Text::SetMetrics(fonts_.get());
-    world_ = std::make_unique<WorldView>();
-    interface_ = std::make_unique<InterfaceView>(renderer_, *fonts_);
-    audio_ = std::make_unique<AudioOutput>();
-    gamepad_ = std::make_unique<GamepadInput>();
-    FollowWindowSize();
-    nextFrame_ = SDL_GetPerformanceCounter();
+    if (!renderer_) throw SdlError("SDL_CreateRenderer");
+    target_ = std::make_unique<SdlPaintTarget>(renderer_);
+    view_ = ViewKind::TwoD;
+}
+
+void GameWindow::Close() {
+    fonts_.reset();
+    scene_.reset();
+    meshes_.reset();
+    target_.reset();
+    glTarget_ = nullptr;
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (gl_) SDL_GL_DeleteContext(gl_);
+    gl_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 GameWindow::~GameWindow() {
@@ -119,9 +208,7 @@ GameWindow::~GameWindow() {
     audio_.reset();
     interface_.reset();
     world_.reset();
-    fonts_.reset();
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
+    Close();
     // The window is the only user of SDL in the program.
     TTF_Quit();
     IMG_Quit();
@@ -130,8 +217,31 @@ GameWindow::~GameWindow() {
 
 void GameWindow::FollowWindowSize() {
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w < 1 || h < 1) SDL_GetWindowSize(window_, &w, &h);
+    if (gl_)
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+    else if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0)
+        w = h = 0;
+    if (w < 1 || h < 1) SDL_GetWindowSize(window_, &w, &h);
     if (w >= 1 && h >= 1 && (w != Screen::width() || h != Screen::height())) Screen::SetResolution(w, h);
+    dirty_ = true;
+}
+
+void GameWindow::Report(nlohmann::json& summary) const {
+    bool gl = view_ == ViewKind::ThreeD;
+    summary["render"] = {
+        {"api", gl ? (epoxy_is_desktop_gl() ? "OpenGL" : "OpenGL ES") : "SDL_Renderer"},
+        {"version", gl ? glVersion_ : std::string()},
+        {"renderer", gl ? glRenderer_ : std::string(renderer_ ? [&] {
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(renderer_, &info);
+            return info.name ? info.name : "";
+        }() : "")},
+        {"view", gl ? "3d" : "2d"},
+        {"quality", QualitySettings::names()[QualitySettings::GetQualityLevel()]},
+        {"drawCalls", lastDrawCalls_},
+        {"triangles", lastTriangles_},
+        {"frames", framesDrawn_},
+    };
 }
 
 glm::vec2 GameWindow::ToScreen(float x, float y) const {
@@ -180,6 +290,8 @@ void GameWindow::Handle(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FollowWindowSize();
+            // Shown again after being covered: what was on the screen may be gone.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN) dirty_ = true;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Keys and buttons released elsewhere never come back to us: let go of all.
                 held_.clear();
@@ -253,21 +365,84 @@ bool GameWindow::BeforeFrame() {
     return true;
 }
 
-void GameWindow::Draw() {
-    world_->Draw(renderer_, Screen::width(), Screen::height());
-    interface_->Draw();
+bool GameWindow::DrawFrame(bool force) {
+    int w = Screen::width(), h = Screen::height();
+    constexpr int kShowroom = 1;
+    frame_->Reset();
+    uint64_t print = 0;
+    if (scene_) {
+        print = scene_->Prepare();
+        interface_->Draw(*frame_, kShowroom);
+    } else {
+        world_->Draw(*frame_, w, h);
+        interface_->Draw(*frame_);
+    }
     fonts_->EndFrame();
+    print ^= frame_->Fingerprint() * 31u + static_cast<uint64_t>(QualitySettings::GetQualityLevel());
+    if (!force && !dirty_ && print == shownPrint_) return false;
+    if (scene_) {
+        scene_->Draw(w, h);
+        glTarget_->SetSize(w, h);
+        glTarget_->Play(*frame_);
+        lastDrawCalls_ = scene_->stats().drawCalls + glTarget_->drawCalls();
+        lastTriangles_ = scene_->stats().triangles + static_cast<int64_t>(frame_->vertices().size() / 3);
+    } else {
+        target_->Play(*frame_);
+        int calls = 0;
+        for (const auto& c : frame_->commands())
+            calls += c.kind == PaintList::Kind::Triangles || c.kind == PaintList::Kind::Copy;
+        lastDrawCalls_ = calls;
+        lastTriangles_ = static_cast<int64_t>(frame_->vertices().size() / 3);
+    }
+    shownPrint_ = print;
+    dirty_ = false;
     drawn_ = true;
+    ++framesDrawn_;
+    return true;
+}
+
+void GameWindow::Draw() { DrawFrame(true); }
+
+void GameWindow::Present() {
+    if (gl_)
+        SDL_GL_SwapWindow(window_);
+    else
+        SDL_RenderPresent(renderer_);
 }
 
 void GameWindow::SaveScreenshot(const std::filesystem::path& file) {
     if (!drawn_) Draw();
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) throw SdlError("SDL_GetRendererOutputSize");
+    if (gl_) {
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+    } else if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
+        throw SdlError("SDL_GetRendererOutputSize");
+    }
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!shot) throw SdlError("SDL_CreateRGBSurfaceWithFormat");
-    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
-    std::string why = ok ? "" : SDL_GetError();
+    bool ok = true;
+    std::string why;
+    if (gl_) {
+        // What was drawn last is in the back buffer until it is shown. GL's rows run bottom up.
+        std::vector<Uint8> rows(static_cast<size_t>(w) * h * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        for (int y = 0; y < h; ++y) {
+            Uint8* row = static_cast<Uint8*>(shot->pixels) + static_cast<size_t>(y) * shot->pitch;
+            std::memcpy(row, rows.data() + static_cast<size_t>(h - 1 - y) * w * 4, static_cast<size_t>(w) * 4);
+            // The window shows no transparency, whatever its alpha channel holds.
+            for (int x = 0; x < w; ++x) row[x * 4 + 3] = 255;
+        }
+        if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+            ok = false;
+            why = "glReadPixels failed (" + std::to_string(e) + ")";
+        }
+    } else if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0) {
+        ok = false;
+        why = SDL_GetError();
+    }
     if (ok && IMG_SavePNG(shot, file.c_str()) != 0) {
         ok = false;
         why = IMG_GetError();
@@ -288,14 +463,12 @@ bool GameWindow::AfterFrame() {
         }
         // Running ahead of the clock: show a frame whenever one is due on the wall clock.
         if (static_cast<double>(now - lastPresent_) / frequency >= kFrameSeconds) {
-            Draw();
-            SDL_RenderPresent(renderer_);
+            if (DrawFrame(false)) Present();
             lastPresent_ = now;
         }
         return true;
     }
-    Draw();
-    SDL_RenderPresent(renderer_);
+    if (DrawFrame(false)) Present();
     // Paced to 60 frames a second; a slow frame is not made up, the game then runs slower.
     nextFrame_ += static_cast<Uint64>(kFrameSeconds * frequency);
     now = SDL_GetPerformanceCounter();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "app/front_end.h"
 
@@ -16,8 +17,17 @@ namespace cd::app {
 class AudioOutput;
 class FontCache;
 class GamepadInput;
+class GlPaintTarget;
 class InterfaceView;
+class MeshLibrary;
+class PaintList;
+class PaintTarget;
+class SceneRenderer;
 class WorldView;
+
+// How the window draws the world: in 3D on OpenGL (the game's view), or from above with SDL's 2D
+// renderer (where OpenGL 3.3 is not to be had, or when asked for).
+enum class ViewKind { ThreeD, TwoD };
 
 struct WindowOptions {
     int width = 1280;
@@ -29,12 +39,18 @@ struct WindowOptions {
     // fast as they can (the window still shows them).
     std::filesystem::path screenshot;
     double screenshotAfter = 3.0;
+    ViewKind view = ViewKind::ThreeD;
 };
 
 // The game in a desktop window (SDL): each frame it takes the player's keys, mouse and fingers
 // (into the interface's pointer path, EventSystem, each finger a pointer of its own), then after
-// the engine's step draws the city from above and the interface over it, and plays the sound. Frames are paced to 60 a
-// second of the wall clock. The screen size the game sees is the window's, so the canvas layout follows a resize.
+// the engine's step draws the world (in 3D through the engine's main camera, or from above in the
+// 2D view) and the interface over it, and plays the sound. Frames are paced to 60 a second of the
+// wall clock; a frame that would draw what is on the screen already is not drawn again. The
+// screen size the game sees is the window's, so the canvas layout follows a resize.
+//
+// The 3D view needs OpenGL 3.3 (core profile); without it the window says why in one line on
+// standard error and draws the 2D view.
 class GameWindow : public FrontEnd {
 public:
     // Throws SdlError when the window cannot be opened, and when there is no display to show it on
@@ -48,6 +64,11 @@ public:
 
     // Draws the frame as the engine stands now.
     void Draw();
+    // The view it draws, and for the 3D view the OpenGL context's account of itself.
+    ViewKind view() const { return view_; }
+    void Report(nlohmann::json& summary) const override;
+    // Frames drawn and shown so far (an unchanged frame is neither).
+    int64_t framesDrawn() const { return framesDrawn_; }
     // Writes what was drawn last to a PNG; throws on failure.
     void SaveScreenshot(const std::filesystem::path& file);
     // Sets the game's screen to the window's drawable size.
@@ -55,6 +76,12 @@ public:
 
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
+    // The interface font as the window measures and draws it.
+    FontCache& fonts() const { return *fonts_; }
+    SceneRenderer* scene() const { return scene_.get(); }
+    MeshLibrary* meshes() const { return meshes_.get(); }
+    // Shows what was drawn last (swaps the buffers, or presents the 2D renderer's).
+    void Present();
     // Window coordinates of a mouse event (y down) on the interface's screen (pixels, y up).
     glm::vec2 ToScreen(float x, float y) const;
 
@@ -66,10 +93,24 @@ public:
 
 private:
     void Handle(const SDL_Event& e);
+    // Opens the window for OpenGL; false, with the reason, when the 3D view cannot be had.
+    bool OpenGl(Uint32 flags, std::string& why);
+    void OpenSdlRenderer(Uint32 flags, std::string_view driver);
+    // Draws and shows the frame unless it is the one on the screen (unless forced).
+    bool DrawFrame(bool force);
+    void Close();
 
     WindowOptions options_;
+    ViewKind view_ = ViewKind::TwoD;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    SDL_GLContext gl_ = nullptr;
+    std::string glVersion_, glRenderer_;
+    std::unique_ptr<PaintTarget> target_;
+    GlPaintTarget* glTarget_ = nullptr;  // target_ in the 3D view
+    std::unique_ptr<PaintList> frame_;
+    std::unique_ptr<MeshLibrary> meshes_;
+    std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<FontCache> fonts_;
     std::unique_ptr<WorldView> world_;
     std::unique_ptr<InterfaceView> interface_;
@@ -78,6 +119,11 @@ private:
     std::set<SDL_Scancode> held_;  // from the key events, so a window without focus drives nothing
     bool quit_ = false;
     bool drawn_ = false;
+    bool dirty_ = true;  // the screen needs drawing whatever the frame holds
+    uint64_t shownPrint_ = 0;
+    int64_t framesDrawn_ = 0;
+    int lastDrawCalls_ = 0;
+    int64_t lastTriangles_ = 0;
     Uint64 lastPresent_ = 0;
     Uint64 nextFrame_ = 0;
 };

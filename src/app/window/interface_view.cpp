@@ -7,6 +7,7 @@
 #include "app/window/sprite_look.h"
 #include "app/window/text_placement.h"
 #include "platform/core/game_object.h"
+#include "platform/render/mesh_filter.h"
 #include "platform/render/screen.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
@@ -50,8 +51,9 @@ SDL_FRect InterfaceView::WindowRect(const Rect& r) {
 
 SDL_FRect InterfaceView::WindowRect(const GameObject& go) { return WindowRect(EventSystem::ScreenRect(go)); }
 
-void InterfaceView::Draw() {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+void InterfaceView::Draw(PaintList& out, int showroomHook) {
+    out_ = &out;
+    out.Blend(true);
     std::optional<Rect> clip;
     bool first = true;
     showroom_.Begin();
@@ -67,22 +69,30 @@ void InterfaceView::Draw() {
             DrawText(*text);
         else if (auto* slider = dynamic_cast<const Slider*>(item.widget))
             DrawSlider(*slider);
-        if (showroom_.DrawsAfter(*item.widget->gameObject())) showroom_.DrawShownCar(batch_);
+        if (showroom_.DrawsAfter(*item.widget->gameObject())) {
+            const GameObject* model = showroomHook ? showroom_.ShownModel() : nullptr;
+            if (model && model->GetComponentInChildren<MeshFilter>()) {
+                batch_.Flush(out);
+                out.Hook(showroomHook);
+            } else {
+                showroom_.DrawShownCar(batch_);
+            }
+        }
     }
-    batch_.Flush(renderer_);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    batch_.Flush(out);
+    out.Clip(nullptr);
 }
 
 void InterfaceView::Clip(const std::optional<Rect>& clip) {
-    batch_.Flush(renderer_);
+    batch_.Flush(*out_);
     if (!clip) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
+        out_->Clip(nullptr);
         return;
     }
     SDL_FRect r = WindowRect(*clip);
     SDL_Rect pixels{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
                     static_cast<int>(std::ceil(r.w)), static_cast<int>(std::ceil(r.h))};
-    SDL_RenderSetClipRect(renderer_, &pixels);
+    out_->Clip(&pixels);
 }
 
 Color InterfaceView::FaceColour(const Image& image) { return FaceOf(image, SpriteLook::For(image.sprite()).color); }
@@ -182,15 +192,13 @@ void InterfaceView::DrawText(const Text& text) {
     SDL_FRect r = WindowRect(*text.gameObject());
     if (Empty(r)) return;
     TextPlacement placed = TextPlacement::Of(text, fonts_);
-    batch_.Flush(renderer_);
+    batch_.Flush(*out_);
     SDL_Color c = ToSdl(text.color());
     for (const TextPlacement::Line& line : placed.lines) {
         int w = 0, h = 0;
-        if (SDL_Texture* t = fonts_.Line(line.text, placed.px, w, h)) {
-            SDL_SetTextureColorMod(t, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(t, c.a);
+        if (PaintTexture* t = fonts_.Line(line.text, placed.px, w, h)) {
             SDL_FRect to{line.box.x, line.box.y, static_cast<float>(w), static_cast<float>(h)};
-            SDL_RenderCopyF(renderer_, t, nullptr, &to);
+            out_->Copy(t, to, c);
         }
     }
 }

@@ -27,9 +27,13 @@ class FontCache;
 // cars (Showroom). It changes nothing it reads.
 class InterfaceView {
 public:
-    InterfaceView(SDL_Renderer* renderer, FontCache& fonts) : renderer_(renderer), fonts_(fonts) {}
+    explicit InterfaceView(FontCache& fonts) : fonts_(fonts) {}
 
-    void Draw();
+    // Records the interface into the list. In the 3D view (showroomHook set) a car on display
+    // that has a model to draw is left to the caller, at a PaintList::Hook with that id between
+    // the garage's backdrop and the rest; otherwise it is drawn side-on in the list.
+    void Draw(PaintList& out, int showroomHook = 0);
+    const Showroom& showroom() const { return showroom_; }
 
     // The object's rectangle (EventSystem::ScreenRect, the one hit-testing uses) in window pixels,
     // y down.
@@ -46,7 +50,7 @@ private:
     void DrawSlider(const Slider& slider);
     void Clip(const std::optional<Rect>& clip);
 
-    SDL_Renderer* renderer_;
+    PaintList* out_ = nullptr;
     FontCache& fonts_;
     DrawBatch batch_;
     Showroom showroom_;

@@ -17,6 +17,7 @@ struct PlayOptions {
     std::string screenshot;
     double after = 3.0;
     bool autopilot = false;
+    std::string view = "3d";
 };
 
 }  // namespace
@@ -33,6 +34,8 @@ void AddPlayCommand(CLI::App& app) {
                                  "Render the frame at --after seconds of game time to this PNG file and exit");
     cmd->add_option("--after", play->after, "Seconds of game time before the screenshot (default 3)")->needs(shot);
     cmd->add_flag("--autopilot", play->autopilot, "The autopilot drives the car while the window shows it");
+    cmd->add_option("--view", play->view, "3d (OpenGL 3.3, the default) or 2d (from above)")
+        ->check(CLI::IsMember({"2d", "3d"}));
     cmd->callback([run, play, cmd] {
         WindowOptions w;
         if (!play->windowed.empty()) {
@@ -51,6 +54,7 @@ void AddPlayCommand(CLI::App& app) {
         w.screenshot = play->screenshot;
         w.screenshotAfter = play->after;
         w.keyboardDriving = !play->autopilot;
+        w.view = play->view == "2d" ? ViewKind::TwoD : ViewKind::ThreeD;
         if (!ResolveRunOptions(cmd, *run)) throw CLI::RuntimeError(2);
         run->autopilot = play->autopilot;
         RunGuarded("play", [&] {

@@ -31,17 +31,21 @@ bool Showroom::DrawsAfter(const GameObject& widget) {
     return false;
 }
 
-bool Showroom::ShownCar(SDL_FRect& box, CarLook& look) const {
-    if (!garage_ || !garage_->spawnPoint) return false;
-    const GameObject* model = nullptr;
-    int id = 0;
-    for (size_t i = 0; i < garage_->cars.size() && !model; ++i)
+const GameObject* Showroom::ShownModel() const {
+    if (!garage_ || !garage_->spawnPoint) return nullptr;
+    for (size_t i = 0; i < garage_->cars.size(); ++i)
         if (const GameObject* car = garage_->cars[i].get();
-            car && car->activeInHierarchy() && car->parent() == garage_->spawnPoint.get()) {
-            model = car;
-            id = static_cast<int>(i);
-        }
+            car && car->activeInHierarchy() && car->parent() == garage_->spawnPoint.get())
+            return car;
+    return nullptr;
+}
+
+bool Showroom::ShownCar(SDL_FRect& box, CarLook& look) const {
+    const GameObject* model = ShownModel();
     if (!model) return false;
+    int id = 0;
+    for (size_t i = 0; i < garage_->cars.size(); ++i)
+        if (garage_->cars[i].get() == model) id = static_cast<int>(i);
     auto found = CarLook::Of(*model, id);
     if (!found) return false;
     look = *found;

@@ -30,6 +30,8 @@ public:
     bool DrawsAfter(const GameObject& widget);
     // The car on display, in window pixels; nothing when no model is shown.
     void DrawShownCar(DrawBatch& batch) const;
+    // The model on display (active under the garage's spawn point), if one is.
+    const GameObject* ShownModel() const;
     // Where the car on display stands in the window and how it looks, if one is.
     bool ShownCar(SDL_FRect& box, CarLook& look) const;
     // The car a thumbnail's picture stands for, if the image is one.

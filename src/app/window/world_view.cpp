@@ -121,14 +121,12 @@ WorldView::Role WorldView::RoleOf(const ComponentType& type, const void* compone
     return role;
 }
 
-int WorldView::Draw(SDL_Renderer* renderer, int width, int height) {
+int WorldView::Draw(PaintList& out, int width, int height) {
     width_ = width;
     height_ = height;
     drawn_ = 0;
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    SDL_Color g = ToSdl(kGround);
-    SDL_SetRenderDrawColor(renderer, g.r, g.g, g.b, g.a);
-    SDL_RenderClear(renderer);
+    out.Blend(true);
+    out.Clear(kGround);
     if (!EyeNow(width, height, eye_)) return 0;
     nodes_.clear();
     Engine& engine = Engine::Current();
@@ -137,19 +135,19 @@ int WorldView::Draw(SDL_Renderer* renderer, int width, int height) {
     Scene* kept = engine.persistentScene();
     for (size_t i = 0; i < kept->roots().size(); ++i) Walk(*kept->roots()[i], false, false);
     // What lies flat and opaque is copied without blending. Shadows go under the roads.
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    shadows_.Flush(renderer);
-    Roads(renderer);
-    solids_.Flush(renderer);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    things_.Flush(renderer);
-    gates_.Flush(renderer);  // over the pick-ups that share a gate's place
-    cars_.Flush(renderer);
-    ghosts_.Flush(renderer);
+    out.Blend(false);
+    shadows_.Flush(out);
+    Roads(out);
+    solids_.Flush(out);
+    out.Blend(true);
+    things_.Flush(out);
+    gates_.Flush(out);  // over the pick-ups that share a gate's place
+    cars_.Flush(out);
+    ghosts_.Flush(out);
     return drawn_;
 }
 
-void WorldView::Roads(SDL_Renderer* renderer) {
+void WorldView::Roads(PaintList& out) {
     // Nodes stand still, so the roads between them are worked out again only when they change.
     if (nodes_ != roadsFor_) {
         roadsFor_ = nodes_;
@@ -176,7 +174,7 @@ void WorldView::Roads(SDL_Renderer* renderer) {
         // Round the joints so corners close.
         ground_.Disc(b, w * 0.5f, kRoad, 8);
     }
-    ground_.Flush(renderer);
+    ground_.Flush(out);
 }
 
 void WorldView::Building(glm::vec2 centre, glm::vec2 screenUp, glm::vec2 size, float height) {

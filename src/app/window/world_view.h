@@ -48,7 +48,7 @@ public:
     static glm::vec2 ToWindow(const Eye& eye, glm::vec2 world);
 
     // Draws the ground and the world; returns how many objects it drew.
-    int Draw(SDL_Renderer* renderer, int width, int height);
+    int Draw(PaintList& out, int width, int height);
 
 private:
     enum class Role : uint8_t { None, Vehicle, Collectable, Road, Gate, Collider, Prop, Ghost };
@@ -58,7 +58,7 @@ private:
 
     Role RoleOf(const ComponentType& type, const void* component);
     void Walk(GameObject& go, bool inVehicle, bool inCollectable);
-    void Roads(SDL_Renderer* renderer);
+    void Roads(PaintList& out);
     void Building(glm::vec2 centre, glm::vec2 screenUp, glm::vec2 size, float height);
     void Gate(const Game::CheckPointTrigger& gate, glm::vec2 centre, glm::vec2 screenUp, glm::vec2 size);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <stdexcept>
 
 #include "platform/core/component_registry.h"
@@ -43,18 +45,25 @@ int Camera::pixelWidth() const { return Screen::width(); }
 int Camera::pixelHeight() const { return Screen::height(); }
 float Camera::aspect() const { return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()); }
 
-glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
+glm::mat4 Camera::viewMatrix() const {
     const Transform* t = transform();
-    // The camera's own scale plays no part in what it sees.
-    glm::vec3 local = glm::inverse(t->rotation()) * (world - t->position());
-    float depth = local.z;
+    glm::mat4 inverseRotation = glm::mat4_cast(glm::inverse(t->rotation()));
+    return glm::translate(inverseRotation, -t->position());
+}
+
+glm::mat4 Camera::projectionMatrix() const {
+    return glm::perspectiveLH_NO(glm::radians(fieldOfView_), aspect(), near_, far_);
+}
+
+glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
+    glm::vec4 clip = projectionMatrix() * (viewMatrix() * glm::vec4(world, 1.0f));
+    float depth = clip.w;
     // A point in the camera's plane has no projection; a tiny depth keeps the result finite and on
     // the correct side, so callers that clamp to the screen edges still get a usable answer.
     constexpr float kTiny = 1e-6f;
     float divisor = std::fabs(depth) < kTiny ? (std::signbit(depth) ? -kTiny : kTiny) : depth;
-    float halfHeight = std::tan(glm::radians(fieldOfView_) * 0.5f);
-    float ndcX = local.x / (divisor * halfHeight * aspect());
-    float ndcY = local.y / (divisor * halfHeight);
+    float ndcX = clip.x / divisor;
+    float ndcY = clip.y / divisor;
     return {(ndcX + 1.0f) * 0.5f, (ndcY + 1.0f) * 0.5f, depth};
 }
 

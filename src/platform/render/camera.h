@@ -39,6 +39,13 @@ public:
     // As above with x and y from 0 to 1 across the screen.
     glm::vec3 WorldToViewportPoint(const glm::vec3& world) const;
     glm::vec3 ScreenToViewportPoint(const glm::vec3& screen) const;
+
+    // World to camera space: x right, y up, z the depth along the camera's forward (left-handed,
+    // the camera's scale left out).
+    glm::mat4 viewMatrix() const;
+    // Camera space to clip space, with w the depth and z from -1 at the near plane to 1 at the far
+    // one. WorldToViewportPoint projects through these two, and so does the window's picture.
+    glm::mat4 projectionMatrix() const;
     glm::vec3 ViewportToScreenPoint(const glm::vec3& viewport) const;
 
     template <class V>

@@ -14,6 +14,11 @@ class JsonReader;
 // behind the target every frame; above 0 it closes that share of the gap per second
 // (1 - e^(-sharpness * dt)), in game time, so it stands still while the game is paused.
 //
+// A target that is a vehicle pulls the camera back and widens its view with speed (up to
+// speedPullBack metres and speedWidening degrees at fullSpeed km/h), and the camera keeps out of
+// solid colliders that stand between the target and its place: it comes forward to just short of
+// the first one (that check has no smoothing, so it never swings through a wall).
+//
 // The active chase camera is the one enabled last (the player's camera); when that one is
 // disabled or destroyed, the first active one in the loaded scenes.
 class ChaseCamera : public Component {
@@ -24,6 +29,10 @@ public:
     float height = 2.5f;           // above the target
     float lookAtHeight = 1.0f;     // the point looked at, above the target
     float followSharpness = 8.0f;  // per second; 0 snaps
+    float speedPullBack = 2.5f;    // m further back at full speed
+    float speedWidening = 12.0f;   // degrees wider at full speed
+    float fullSpeed = 140.0f;      // km/h
+    float clearance = 0.35f;       // m kept between the camera and a solid in its way
 
     static ChaseCamera* Active();
 
@@ -46,14 +55,23 @@ public:
         v("height", height);
         v("lookAtHeight", lookAtHeight);
         v("followSharpness", followSharpness);
+        v("speedPullBack", speedPullBack);
+        v("speedWidening", speedWidening);
+        v("fullSpeed", fullSpeed);
+        v("clearance", clearance);
         if constexpr (std::is_same_v<V, JsonReader>) CheckRead();
     }
 
 private:
     void CheckRead() const;
     void Follow(float blend);
+    // The place on the line from `from` to `to` short of the first solid collider across it (the
+    // target's own left out).
+    glm::vec3 KeepClear(const glm::vec3& from, const glm::vec3& to) const;
 
     Ref<GameObject> target_;
+    float speedShare_ = 0.0f;        // 0 .. 1 of full speed, smoothed as the camera is
+    float baseFieldOfView_ = -1.0f;  // the camera's own, before widening
 };
 
 }  // namespace cd

@@ -91,7 +91,7 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         engine = std::make_unique<Engine>();
         window = std::make_unique<app::GameWindow>(app::WindowOptions{});
-        fonts = std::make_unique<app::FontCache>(window->renderer(), app::FontCache::BundledFont());
+        fonts = &window->fonts();
         // A plain canvas on the 1280 x 720 screen, scaled 1:1.
         root = GameObject::Create("Canvas");
         root->AddComponent<CanvasScaler>()->uiScaleMode = "ConstantPixelSize";
@@ -99,7 +99,7 @@ protected:
         Put("Background", {640, 360}, {1280, 720})->AddComponent<Image>()->SetSprite("window_background");
     }
     void TearDown() override {
-        fonts.reset();
+        fonts = nullptr;
         window.reset();
         engine.reset();
     }
@@ -125,7 +125,7 @@ protected:
 
     std::unique_ptr<Engine> engine;
     std::unique_ptr<app::GameWindow> window;
-    std::unique_ptr<app::FontCache> fonts;
+    app::FontCache* fonts = nullptr;
     GameObject* root = nullptr;
 };
 
@@ -239,7 +239,7 @@ protected:
         window = std::make_unique<app::GameWindow>(w);
         ASSERT_EQ(Screen::width(), w.width);
         ASSERT_EQ(Screen::height(), w.height);
-        fonts = std::make_unique<app::FontCache>(window->renderer(), app::FontCache::BundledFont());
+        fonts = &window->fonts();
         check = std::make_unique<ReadabilityCheck>(*fonts);
         if (const char* dir = std::getenv("CITYDRIVE_SCREENS_DIR")) shots = dir;
         ASSERT_TRUE(SceneManager::LoadScene(app::kStartupScene));
@@ -247,7 +247,7 @@ protected:
     void TearDown() override {
         ride.reset();
         check.reset();
-        fonts.reset();
+        fonts = nullptr;
         window.reset();
         engine.reset();
         Device::ClearSystemLanguageOverride();
@@ -457,7 +457,7 @@ protected:
     TempDir data;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<app::GameWindow> window;
-    std::unique_ptr<app::FontCache> fonts;
+    app::FontCache* fonts = nullptr;
     std::unique_ptr<ReadabilityCheck> check;
     std::unique_ptr<app::FreeRide> ride;
     std::filesystem::path shots;

@@ -52,161 +52,31 @@
 #include "ui/windows/garage_selectable.h"
 #include "ui/windows/navigation.h"
 #include "ui/windows/navigation_button.h"
+#include "window_fixture.h"
 
 namespace cd::test {
 namespace {
 
 using app::GameWindow;
 using app::WindowOptions;
+using WindowTest = WindowFixture;
 
-struct Surface {
-    SDL_Surface* s = nullptr;
-    ~Surface() { SDL_FreeSurface(s); }
-    SDL_Color At(int x, int y) const {
-        auto* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4;
-        return {p[0], p[1], p[2], p[3]};
-    }
-};
-
-bool Near(SDL_Color a, SDL_Color b, int tolerance = 3) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-// The game booted from the real start-up scene with the window open on SDL's offscreen driver.
-class WindowTest : public ::testing::Test {
+// The interface as the 2D view draws it and as the 3D view draws it over its picture: the same
+// faces in the same places, taking the same taps.
+class InBothViews : public WindowFixture, public ::testing::WithParamInterface<app::ViewKind> {
 protected:
+    InBothViews() : WindowFixture(GetParam()) {}
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        EngineOptions options;
-        options.resources = SourceResourcesDir();
-        engine = std::make_unique<Engine>(options);
-        app::UsePreferencesIn(data.path());
-        window = std::make_unique<GameWindow>(WindowOptions{});
-        ASSERT_TRUE(SceneManager::LoadScene(app::kStartupScene));
+        WindowFixture::SetUp();
+        ASSERT_EQ(window->view(), GetParam());
     }
-    void TearDown() override {
-        ride.reset();
-        window.reset();
-        engine.reset();
-    }
-
-    // One frame as the window runs it, without the wall-clock pacing.
-    void Frame() {
-        ASSERT_TRUE(window->BeforeFrame());
-        engine->Step();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    void Seconds(double s) { Frames(static_cast<int>(std::lround(s * 60))); }
-
-    void AnswerAgeQuestion() {
-        auto& loader = Game::SceneLoader::_instance;
-        ASSERT_TRUE(engine->RunUntil([&] { return loader && loader->ageConsentPanel->activeInHierarchy(); }, 600));
-        Click(*loader->ageYesButton->gameObject());
-    }
-    // The menu up with the loading window gone.
-    void ToMenu() {
-        AnswerAgeQuestion();
-        Seconds(3.0);
-        ASSERT_NE(UI::Windows::Window::CurrentWindow(), nullptr);
-    }
-
-    // Free ride in city 0 with the car ready and nobody but the player driving it.
-    VehicleCar* EnterCity() {
-        AnswerAgeQuestion();
-        ride = app::FreeRide::Create(0, std::cerr);
-        if (!ride) return nullptr;
-        ride->SetAutopilot(false);
-        bool ready = false;
-        auto id = Game::CarSpawner::Inited.SubscribeUnowned([&] { ready = true; });
-        for (int i = 0; i < 1200 && !ready; ++i) {
-            ride->BeforeFrame();
-            Frame();
-        }
-        Game::CarSpawner::Inited.Unsubscribe(id);
-        return ready ? VehicleRegistry::ActivePlayerVehicle() : nullptr;
-    }
-    // Puts the player's car at rest at the point, facing along the world's +z.
-    void PutCar(VehicleCar& car, glm::vec3 at) {
-        car.transform()->SetPosition(at);
-        car.transform()->SetRotation(glm::quat(1, 0, 0, 0));
-        car.Stop();
-        Frame();
-    }
-
-    SDL_FRect WindowRectOf(const GameObject& go) {
-        Rect r = EventSystem::ScreenRect(go);
-        return {r.x, static_cast<float>(Screen::height()) - r.y - r.height, r.width, r.height};
-    }
-    // A left click at the middle of the object, as SDL reports it.
-    void Click(const GameObject& go) {
-        SDL_FRect r = WindowRectOf(go);
-        ClickAt(static_cast<int>(r.x + r.w / 2), static_cast<int>(r.y + r.h / 2));
-    }
-    void ClickAt(int x, int y) {
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = x;
-            e.button.y = y;
-            SDL_PushEvent(&e);
-        }
-        Frame();
-    }
-    void Mouse(Uint32 type, const GameObject& go) {
-        SDL_FRect r = WindowRectOf(go);
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = static_cast<int>(r.x + r.w / 2);
-        e.button.y = static_cast<int>(r.y + r.h / 2);
-        SDL_PushEvent(&e);
-    }
-    void Finger(Uint32 type, SDL_FingerID id, const GameObject& go) {
-        SDL_FRect r = WindowRectOf(go);
-        SDL_Event e{};
-        e.type = type;
-        e.tfinger.fingerId = id;
-        e.tfinger.x = (r.x + r.w / 2) / static_cast<float>(Screen::width());
-        e.tfinger.y = (r.y + r.h / 2) / static_cast<float>(Screen::height());
-        SDL_PushEvent(&e);
-    }
-    void Key(SDL_Scancode code, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.scancode = code;
-        e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-        SDL_PushEvent(&e);
-    }
-
-    void Shot(Surface& out) {
-        auto file = data / "shot.png";
-        window->Draw();
-        window->SaveScreenshot(file);
-        out.s = IMG_Load(file.c_str());
-        ASSERT_NE(out.s, nullptr) << IMG_GetError();
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(out.s, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(out.s);
-        out.s = rgba;
-    }
-
-    // The colour an image is drawn in, face and tint.
-    static SDL_Color Expected(const Image& image) {
-        return app::ToSdl(app::Tinted(app::SpriteLook::For(image.sprite()).color, image.color()));
-    }
-
-    TempDir data;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<GameWindow> window;
-    std::unique_ptr<app::FreeRide> ride;
 };
+INSTANTIATE_TEST_SUITE_P(Views, InBothViews, ::testing::Values(app::ViewKind::TwoD, app::ViewKind::ThreeD),
+                         [](const auto& info) { return info.param == app::ViewKind::TwoD ? "TwoD" : "ThreeD"; });
 
 UI::Windows::Navigation* Bar() { return SceneManager::FindObjectOfType<UI::Windows::Navigation>(); }
 
-TEST_F(WindowTest, TheMenuShowsTheBarsButtonsAndCountersWhereTheLayoutPutsThem) {
+TEST_P(InBothViews, TheMenuShowsTheBarsButtonsAndCountersWhereTheLayoutPutsThem) {
     ToMenu();
     Surface shot;
     Shot(shot);
@@ -263,7 +133,7 @@ TEST_F(WindowTest, TheMenuShowsTheBarsButtonsAndCountersWhereTheLayoutPutsThem) 
     EXPECT_NEAR(right - left, eRight - eLeft, 2);
 }
 
-TEST_F(WindowTest, AClickTapsTheButtonUnderItAndAHiddenButtonTakesNone) {
+TEST_P(InBothViews, AClickTapsTheButtonUnderItAndAHiddenButtonTakesNone) {
     auto& loader = Game::SceneLoader::_instance;
     ASSERT_TRUE(engine->RunUntil([&] { return loader && loader->ageConsentPanel->activeInHierarchy(); }, 600));
     Button* yes = loader->ageYesButton.get();
@@ -461,7 +331,7 @@ TEST_F(WindowTest, TheCityShowsItsBuildingsAndTheGateOfTheRouteDriven) {
 // Every menu window, reached by clicks in the window: each button that is shown and interactable
 // takes a click anywhere on its face (nothing else is drawn over it), and the face shows in the
 // colour of the picture drawn on top there.
-TEST_F(WindowTest, EachMenuWindowsButtonsTakeClicksOnTheirWholeFaceAndShowTheirColours) {
+TEST_P(InBothViews, EachMenuWindowsButtonsTakeClicksOnTheirWholeFaceAndShowTheirColours) {
     ToMenu();
     auto clickText = [&](const std::string& text) {
         auto found = app::ScreenRecord::VisibleTexts(text);
@@ -630,7 +500,7 @@ TEST_F(WindowTest, TheGarageShowsTheCarOnDisplayInItsPaintAndEachThumbnailItsOwn
 
 // The age question reads clearly: its text and its answers' labels stand out from what is drawn
 // behind them (a contrast of at least 4.5 to 1, as for body text on the web).
-TEST_F(WindowTest, TheAgeQuestionAndItsAnswersReadClearlyOverWhatIsBehindThem) {
+TEST_P(InBothViews, TheAgeQuestionAndItsAnswersReadClearlyOverWhatIsBehindThem) {
     auto& loader = Game::SceneLoader::_instance;
     ASSERT_TRUE(engine->RunUntil([&] { return loader && loader->ageConsentPanel->activeInHierarchy(); }, 600));
     Surface shot;

@@ -4,6 +4,8 @@
 
 #include "platform/core/scene_file.h"
 #include "platform/core/time.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
 #include "vehicle_fixture.h"
 
@@ -65,6 +67,67 @@ TEST_F(ChaseCameraTest, ASmoothCameraLagsThenCatchesUpAndStandsStillWhilePaused)
     car->transform()->SetPosition({50, 0, 0});
     engine.RunFrames(10);
     EXPECT_EQ(cam->transform()->position(), frozen);
+}
+
+// Fast, the camera stands further back and sees wider; at rest again it comes back to its place.
+TEST_F(ChaseCameraTest, SpeedPullsTheCameraBackAndWidensItsViewUntilTheCarSlowsAgain) {
+    Engine engine(OneStepPerFrame());
+    VehicleCar* car = MakeCar();
+    ChaseCamera* cam = MakeCamera();
+    cam->camera()->SetFieldOfView(60.0f);
+    cam->SetTarget(car->transform());
+    cam->SnapToTarget();
+    auto behind = [&] {
+        glm::vec3 d = car->transform()->position() - cam->transform()->position();
+        return glm::length(glm::vec2(d.x, d.z));
+    };
+    EXPECT_NEAR(behind(), 6.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(cam->camera()->fieldOfView(), 60.0f);
+    car->SetInput({1.0f, 0.0f, 0.0f});
+    engine.RunFrames(6 * kFramesPerSecond);
+    float share = std::min(car->speed() / cam->fullSpeed, 1.0f);
+    ASSERT_GT(share, 0.3f) << car->speed();
+    EXPECT_GT(behind(), 6.0f + cam->speedPullBack * share * 0.5f);
+    EXPECT_GT(cam->camera()->fieldOfView(), 60.0f + cam->speedWidening * share * 0.5f);
+    EXPECT_LE(cam->camera()->fieldOfView(), 60.0f + cam->speedWidening + 1e-3f);
+    car->SetInput({0.0f, 1.0f, 0.0f});
+    engine.RunFrames(10 * kFramesPerSecond);
+    ASSERT_LT(car->speed(), 1.0f);
+    EXPECT_NEAR(behind(), 6.0f, 0.1f);
+    EXPECT_NEAR(cam->camera()->fieldOfView(), 60.0f, 0.2f);
+}
+
+// A wall between the car and the camera's place: the camera stands in front of it, not in it or
+// behind it; a trigger volume or a loose body there does not move it.
+TEST_F(ChaseCameraTest, ASolidBetweenTheCarAndTheCameraPullsTheCameraInFrontOfIt) {
+    Engine engine(OneStepPerFrame());
+    GameObject* target = GameObject::Create("Target");
+    ChaseCamera* cam = MakeCamera();
+    cam->followSharpness = 0.0f;
+    cam->SetTarget(target->transform());
+    auto wall = [&](const char* name, float z) {
+        GameObject* go = GameObject::Create(name);
+        go->transform()->SetPosition({0, 2, z});
+        go->AddComponent<BoxCollider>()->SetSize({20, 4, 1});
+        return go;
+    };
+    // Beside the line of sight, nothing moves.
+    GameObject* trigger = wall("Trigger", -3);
+    trigger->GetComponent<BoxCollider>()->SetIsTrigger(true);
+    GameObject* loose = wall("Loose", -4);
+    loose->AddComponent<Rigidbody>()->SetUseGravity(false);
+    engine.Step();
+    EXPECT_NEAR(cam->transform()->position().z, -6.0f, 1e-3f);
+    GameObject* solid = wall("Wall", -4);  // its near face at z = -3.5
+    engine.Step();
+    float z = cam->transform()->position().z;
+    EXPECT_GT(z, -3.5f) << "in front of the wall";
+    EXPECT_LT(z, -3.5f + cam->clearance + 0.5f) << "as far back as it can";
+    ExpectLooksAt(cam, {0, 1, 0});
+    Destroy(solid);
+    engine.Step();
+    engine.Step();
+    EXPECT_NEAR(cam->transform()->position().z, -6.0f, 1e-3f);
 }
 
 TEST_F(ChaseCameraTest, WithoutATargetItStaysPutAndADestroyedTargetIsGone) {
