@@ -48,8 +48,7 @@ void WaypointWidget::LateUpdate() {
     cd::VehicleCar* car = cd::VehicleRegistry::ActivePlayerVehicle();
     if (!car || !icon) return;
     const bool frozen = cd::Time::timeScale() == 0.0f;
-    for (cd::Component* shown : {static_cast<cd::Component*>(icon.get()), static_cast<cd::Component*>(metersLabel.get())})
-        if (shown && shown->gameObject()->activeSelf() == frozen) shown->gameObject()->SetActive(!frozen);
+    Show(!frozen);
     if (frozen) return;
 
     const glm::vec2 size = ScreenSize(*icon);
@@ -83,8 +82,14 @@ void WaypointWidget::LateUpdate() {
             if (metersLabel) foot += ScreenSize(*metersLabel).y;
             at = foot + h / 2;
         }
+        // Over a gate so near that its top stands in the counters' band at the top, the icon would
+        // cover the counters or the gate: the gate fills the view then and needs no marker.
         const float top = topMargin * std::abs(icon->transform()->lossyScale().y);
-        y = Clamp(at, h / 2, H - top - h / 2);
+        if (topMargin > 0.0f && p.z > 0.0f && at > H - top - h / 2) {
+            Show(false);
+            return;
+        }
+        y = Clamp(at, h / 2, H - h / 2);
     }
     icon->transform()->SetPosition({x, y, 0.0f});
 
@@ -93,6 +98,11 @@ void WaypointWidget::LateUpdate() {
         metersLabel->SetText(fmt::format("{}m", static_cast<long long>(metres)));
         PlaceLabel(x, y, h, W);
     }
+}
+
+void WaypointWidget::Show(bool shown) {
+    for (cd::Component* part : {static_cast<cd::Component*>(icon.get()), static_cast<cd::Component*>(metersLabel.get())})
+        if (part && part->gameObject()->activeSelf() != shown) part->gameObject()->SetActive(shown);
 }
 
 void WaypointWidget::PlaceLabel(float x, float y, float h, float W) {

@@ -19,8 +19,9 @@ namespace UI {
 // is marked on the left. While the goal is in view the icon stands above it, its foot where
 // `heightAbove` metres over the target project, so it never covers the gate it marks; the distance
 // line sits under the icon, or over it on the bottom edge, and always wholly on the screen. The
-// icon stays below the top `topMargin` reference pixels, where the race's counters stand, and is
-// hidden while the game stands frozen (the pause, the finish panel), when it would only cover them.
+// top `topMargin` reference pixels are the race's counters': a goal so near that its icon would
+// stand there fills the view and is not marked. While the game stands frozen (the pause, the
+// finish panel) the marker is hidden too, where it would only cover the panels.
 class WaypointWidget : public cd::Component {
 public:
     static inline cd::StaticRef<WaypointWidget> Instance;
@@ -33,7 +34,7 @@ public:
     cd::Ref<cd::Text> metersLabel;            // scene-configured
     cd::Ref<cd::Camera> _mainCamera;          // the vehicle controller's when absent
     float heightAbove = 0.0f;                 // m over the target that the icon stands on; scene-configured
-    float topMargin = 0.0f;                   // reference pixels at the top kept free; scene-configured
+    float topMargin = 0.0f;                   // reference pixels at the top never marked in; scene-configured
 
     // Shows the marker again if it was hidden, and aims it at the transform's object.
     void SetTarget(cd::Transform* newTarget);
@@ -51,6 +52,8 @@ public:
     }
 
 private:
+    // Shows or hides the icon and its distance line.
+    void Show(bool shown);
     // Puts the distance line under the icon at (x, y), h high, over it when there is no room
     // below, slid sideways as far as it must to stay on a W-wide screen.
     void PlaceLabel(float x, float y, float h, float W);

@@ -189,21 +189,27 @@ TEST_F(WaypointWidgetTest, TheDistanceLineStaysWhollyOnTheScreen) {
 }
 
 // The race's counters stand in the top band of the screen, and a frozen game shows its panels.
-TEST_F(WaypointWidgetTest, TheIconKeepsOutOfTheTopBandAndHidesWhileTheGameIsFrozen) {
+TEST_F(WaypointWidgetTest, AGoalWhoseIconWouldStandOverTheCountersOrAFrozenGameIsNotMarked) {
     widget->topMargin = 230;
-    target->transform()->SetPosition({0, 100, 20});  // projects far above the top edge
+    auto shown = [&] {
+        return widget->icon->gameObject()->activeInHierarchy() &&
+               widget->metersLabel->gameObject()->activeInHierarchy();
+    };
+    target->transform()->SetPosition({0, 100, 20});  // its icon would stand far above the top edge
     widget->SetTarget(target->transform());
     engine.Step();
-    EXPECT_NEAR(IconAt().y, 1080 - 230 - 32, 1e-3f);
+    EXPECT_FALSE(shown());
+    target->transform()->SetPosition({0, 0, 40});
+    engine.Step();
+    ASSERT_TRUE(shown());
+    EXPECT_LE(IconAt().y + 32, 1080 - 230);
 
     Time::SetTimeScale(0);
     engine.Step();
-    EXPECT_FALSE(widget->icon->gameObject()->activeInHierarchy());
-    EXPECT_FALSE(widget->metersLabel->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(shown());
     Time::SetTimeScale(1);
     engine.Step();
-    EXPECT_TRUE(widget->icon->gameObject()->activeInHierarchy());
-    EXPECT_TRUE(widget->metersLabel->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(shown());
 }
 
 TEST_F(WaypointWidgetTest, TheDistanceIsInWholeMetresTruncated) {
