@@ -249,10 +249,14 @@ struct City0Gl {
     }
 };
 
-void BM_City0Frame3D(benchmark::State& state) {
+// The whole frame to the GPU's end, with the interface or, without it (its canvases off), the 3D
+// picture alone.
+void City0Frame3D(benchmark::State& state, bool withInterface) {
     City0Gl city(state);
     if (!city.ready) return;
     cd::QualitySettings::SetQualityLevel(static_cast<int>(state.range(0)));
+    if (!withInterface)
+        for (cd::Canvas* c : cd::SceneManager::FindObjectsOfType<cd::Canvas>()) c->SetEnabled(false);
     for (int i = 0; i < 3; ++i) city.window->Draw();
     for (auto _ : state) {
         city.window->Draw();
@@ -262,23 +266,11 @@ void BM_City0Frame3D(benchmark::State& state) {
     RenderCounters(state, *city.window);
     state.SetLabel(cd::QualitySettings::names()[cd::QualitySettings::GetQualityLevel()]);
 }
+
+void BM_City0Frame3D(benchmark::State& state) { City0Frame3D(state, true); }
 BENCHMARK(BM_City0Frame3D)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same frame without the interface (its canvases off): the 3D picture alone.
-void BM_City0World3D(benchmark::State& state) {
-    City0Gl city(state);
-    if (!city.ready) return;
-    cd::QualitySettings::SetQualityLevel(static_cast<int>(state.range(0)));
-    for (cd::Canvas* c : cd::SceneManager::FindObjectsOfType<cd::Canvas>()) c->SetEnabled(false);
-    for (int i = 0; i < 3; ++i) city.window->Draw();
-    for (auto _ : state) {
-        city.window->Draw();
-        city.window->Present();
-        glFinish();
-    }
-    RenderCounters(state, *city.window);
-    state.SetLabel(cd::QualitySettings::names()[cd::QualitySettings::GetQualityLevel()]);
-}
+void BM_City0World3D(benchmark::State& state) { City0Frame3D(state, false); }
 BENCHMARK(BM_City0World3D)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Our CPU work of the same frame: the walk, culling, batching, uniform and buffer uploads and the

@@ -1060,21 +1060,11 @@ def main(argv):
                             "the race templates"))
     stale = 0
     for out, text, source in outputs:
-        if args.check:
-            try:
-                with open(out, encoding="utf-8") as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
-                print(f"citygen: {out} is not what {source} generates", file=sys.stderr)
-                stale += 1
-            continue
-        tmp = out + ".tmp"
-        with open(tmp, "w", encoding="utf-8") as f:
-            f.write(text)
-        os.replace(tmp, out)
-        print(f"citygen: wrote {out}")
+        if not meshgen.write_or_check(out, text, args.check):
+            print(f"citygen: {out} is not what {source} generates", file=sys.stderr)
+            stale += 1
+        elif not args.check:
+            print(f"citygen: wrote {out}")
     return 1 if stale else 0
 
 

@@ -606,23 +606,29 @@ def write_all(out_dir, check):
     files = {name + ".gltf": gltf_text([mesh]) for name, mesh in meshes().items()}
     for name, text in sorted(files.items()):
         path = os.path.join(out_dir, name)
-        if check:
-            try:
-                with open(path, encoding="utf-8") as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
-                print(f"meshgen: {path} is not what the generator makes", file=sys.stderr)
-                stale += 1
-            continue
-        tmp = path + ".tmp"
-        with open(tmp, "w", encoding="utf-8") as f:
-            f.write(text)
-        os.replace(tmp, path)
+        if not write_or_check(path, text, check):
+            print(f"meshgen: {path} is not what the generator makes", file=sys.stderr)
+            stale += 1
     if not check:
         print(f"meshgen: wrote {len(files)} meshes to {out_dir}")
     return 1 if stale else 0
+
+
+
+def write_or_check(path, text, check):
+    """Writes a generated file in one step (a temporary file renamed over it), or with `check`
+    only says whether the file on disk is already that text. False: it is not."""
+    if check:
+        try:
+            with open(path, encoding="utf-8") as f:
+                return f.read() == text
+        except OSError:
+            return False
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(tmp, path)
+    return True
 
 
 def main(argv):
