@@ -127,6 +127,7 @@ void OnlineLobby::OnEnteredRoom() {
     GameData::CurrentProfile().SetIsStartTrack(false);
     SceneLoader::ShowLoadingWindow();
     ShowPanels(false, false, false);
+    OnlineSession::UseNetworkedTemplates(onlineScene);
     cd::Network::LoadLevel(onlineScene);
 }
 

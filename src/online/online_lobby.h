@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "online/online_session.h"
 #include "platform/core/component.h"
 #include "platform/core/static_ref.h"
 #include "platform/ui/button.h"
@@ -22,7 +23,7 @@ public:
     ~OnlineLobby() override;
 
     // Scene-configured.
-    std::string onlineScene = "City_Online";  // the scene rooms play in
+    std::string onlineScene = OnlineSession::kOnlineScene;  // the scene rooms play in
     cd::Ref<cd::Text> playerName;             // the name field
     cd::Ref<cd::Text> totalPlayers;           // "Players online: n"
     cd::Ref<cd::Text> totalRooms;             // "Rooms: n"

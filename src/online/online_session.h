@@ -19,8 +19,14 @@ public:
     static constexpr const char* kPlayerNameKey = "PlayerName";
     // A new room's name: the localised "NewRoom", a space and a random number from 0 to 998.
     static std::string NewRoomName();
-    // Tells the networking service which folder its networked templates come from.
-    static void UseNetworkedTemplates();
+    // The scene rooms play in (the lobby's setting) and the bonus money's template (the bonus
+    // manager's), which only the room owns. The room server keeps the same (server/rules.js).
+    static constexpr const char* kOnlineScene = "City_Online";
+    static constexpr const char* kBonusMoneyTemplate = "Online/BonusMoney";
+    // Tells the networking service which folder its networked templates come from, which scene
+    // a room may play in (`onlineScene`, the lobby's setting; empty: the one named last, else
+    // kOnlineScene) and which templates only the room owns.
+    static void UseNetworkedTemplates(const std::string& onlineScene = "");
 };
 
 }  // namespace Game

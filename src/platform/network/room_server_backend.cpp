@@ -262,7 +262,30 @@ private:
                         connected_ = true;
                         Push({.kind = NetEvent::Kind::Connected});
                     }
-                    Push({.kind = NetEvent::Kind::Lobby, .rooms = std::move(rooms)});
+                    CountRooms(std::move(rooms));
+                });
+    }
+
+    // The counters of every room (the listing leaves out full and private ones), then the lobby
+    // event. A server without them: the listing's own counts.
+    void CountRooms(std::vector<RoomListing> rooms) {
+        listing_ = true;
+        Request("/lobby", nullptr,
+                [this, rooms = std::move(rooms)](long status, const std::string& text, const std::string& error) {
+                    listing_ = false;
+                    if (!lobbyWanted_ || !connected_) return;
+                    LobbyCounts counts{static_cast<int>(rooms.size()), 0};
+                    for (auto& r : rooms) counts.players += r.players;
+                    auto j = error.empty() && status == 200 ? nlohmann::json::parse(text, nullptr, false)
+                                                            : nlohmann::json();
+                    auto count = [&](const char* key) {
+                        return j.is_object() && j.contains(key) && j[key].is_number_unsigned() &&
+                                       j[key].get<uint64_t>() <= 1u << 30
+                                   ? static_cast<int>(j[key].get<uint64_t>())
+                                   : -1;
+                    };
+                    if (count("rooms") >= 0 && count("players") >= 0) counts = {count("rooms"), count("players")};
+                    Push({.kind = NetEvent::Kind::Lobby, .rooms = rooms, .counts = counts});
                 });
     }
 
