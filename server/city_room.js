@@ -13,6 +13,9 @@ const { stats } = require("./stats");
 
 const unpackr = new Unpackr({ useRecords: false, mapsAsObjects: true });
 
+// The names of this process's rooms, and of those being made.
+const namesHere = new Set();
+
 class CityRoom extends Room {
   async onCreate(options) {
     // Refusals are ServerErrors: the framework answers them without a stack trace in the log.
@@ -23,10 +26,21 @@ class CityRoom extends Room {
     if (!name) refuse("a room needs a name");
     // A room is found by its cleaned name (index.js), so one of this name that exists and was not
     // chosen is full, or an explicit create of a name that is taken: no second room of one name.
-    const taken = await matchMaker.query({ name: this.roomName, roomName: name });
-    if (taken.length > 0) {
-      if (options.uniqueName === true) refuse(`a room named '${name}' exists already`);
-      refuse(taken.some((r) => r.locked) ? `the room '${name}' is full` : `a room named '${name}' exists already`);
+    // Two asking at once for a room that is not there yet (players coming back to a restarted
+    // server): the second is refused here, before the listing of the first is saved, and finds
+    // the first when it asks again.
+    if (namesHere.has(name)) refuse(`a room named '${name}' exists already`);
+    namesHere.add(name);
+    this.ownsName = true;
+    try {
+      const taken = await matchMaker.query({ name: this.roomName, roomName: name });
+      if (taken.length > 0) {
+        if (options.uniqueName === true) refuse(`a room named '${name}' exists already`);
+        refuse(taken.some((r) => r.locked) ? `the room '${name}' is full` : `a room named '${name}' exists already`);
+      }
+    } catch (e) {
+      namesHere.delete(name);
+      throw e;
     }
     const max = Number.isInteger(options.maxPlayers) ? options.maxPlayers : rules.MAX_PLAYERS;
     this.maxClients = Math.min(Math.max(max, 1), rules.MAX_PLAYERS);
@@ -42,6 +56,10 @@ class CityRoom extends Room {
     this.master = 0;
     this.objects = new Map();  // id -> { i, p, o, x, r }
     this.scene = "";
+  }
+
+  onDispose() {
+    if (this.ownsName) namesHere.delete(this.displayName);
   }
 
   onJoin(client, options) {

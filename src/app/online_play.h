@@ -67,6 +67,10 @@ private:
     int masterChanges_ = 0;
     bool sawOthersCar_ = false;
     int bonusMoneySeen_ = 0;  // the most bonus money copies at once
+    int lost_ = 0;            // connections lost while in the room
+    int rejoined_ = 0;        // and the room rejoined
+    int playersSeenAfterRejoin_ = 0;
+    bool sawOthersCarAfterRejoin_ = false;
     UnownedListeners listeners_;
 };
 

@@ -328,9 +328,20 @@ private:
             if (!current()) return;
             dropSocket_ = true;
             if (joined_) {
-                Log::Warningf("Network: the room closed the connection ({}{}{})", code, why.empty() ? "" : ": ", why);
+                // Not asked for (a leave closes the socket before it hears back): the server went
+                // away or let this client go. Out of the room and the lobby, saying why; whoever
+                // wants to come back connects again.
+                std::string reason = fmt::format("the room closed the connection ({}{}{})", code,
+                                                 why.empty() ? "" : ": ", why);
+                Log::Warningf("Network: {}", reason);
                 joined_ = false;
                 Push({.kind = NetEvent::Kind::Left, .text = why});
+                if (connected_) {
+                    connected_ = false;
+                    lobbyWanted_ = false;
+                    Push({.kind = NetEvent::Kind::Disconnected,
+                          .text = "lost the connection to the room server at " + url_ + ": " + reason});
+                }
             } else {
                 Push(
                     {.kind = NetEvent::Kind::JoinFailed, .text = why.empty() ? "the room closed the connection" : why});
