@@ -13,8 +13,8 @@ const { stats } = require("./stats");
 
 const unpackr = new Unpackr({ useRecords: false, mapsAsObjects: true });
 
-// The names of this process's rooms, and of those being made.
-const namesHere = new Set();
+// This process's rooms (and those being made) by name.
+const namesHere = new Map();
 
 class CityRoom extends Room {
   async onCreate(options) {
@@ -29,8 +29,9 @@ class CityRoom extends Room {
     // Two asking at once for a room that is not there yet (players coming back to a restarted
     // server): the second is refused here, before the listing of the first is saved, and finds
     // the first when it asks again.
-    if (namesHere.has(name)) refuse(`a room named '${name}' exists already`);
-    namesHere.add(name);
+    const here = namesHere.get(name);
+    if (here) refuse(here.locked ? `the room '${name}' is full` : `a room named '${name}' exists already`);
+    namesHere.set(name, this);
     this.ownsName = true;
     try {
       const taken = await matchMaker.query({ name: this.roomName, roomName: name });
@@ -39,7 +40,7 @@ class CityRoom extends Room {
         refuse(taken.some((r) => r.locked) ? `the room '${name}' is full` : `a room named '${name}' exists already`);
       }
     } catch (e) {
-      namesHere.delete(name);
+      if (namesHere.get(name) === this) namesHere.delete(name);
       throw e;
     }
     const max = Number.isInteger(options.maxPlayers) ? options.maxPlayers : rules.MAX_PLAYERS;
@@ -59,7 +60,7 @@ class CityRoom extends Room {
   }
 
   onDispose() {
-    if (this.ownsName) namesHere.delete(this.displayName);
+    if (this.ownsName && namesHere.get(this.displayName) === this) namesHere.delete(this.displayName);
   }
 
   onJoin(client, options) {

@@ -394,6 +394,10 @@ private:
     // Says goodbye to the room (a consented leave) and lets the socket go.
     void CloseSocket() {
         if (!socket_) return;
+        // The close this makes is no news: the socket's handlers, run by the poll below, see it
+        // as no longer current.
+        joined_ = false;
+        dropSocket_ = true;
         if (socket_->isOpen()) {
             SendFrame(wire::EncodeLeave());
             socket_->Close();
