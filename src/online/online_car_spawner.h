@@ -62,8 +62,8 @@ private:
     void OnPlayersChanged(const cd::NetPlayer&);
     void RefreshPlayersCount();
     bool offline_ = false;
-    std::string room_;            // the room this scene plays in, to rejoin by name
-    double rejoinUntil_ = -1.0;   // real time when rejoining gives up; negative when not rejoining
+    std::string room_;           // the room this scene plays in, to rejoin by name
+    double rejoinUntil_ = -1.0;  // real time when rejoining gives up; negative when not rejoining
     std::string lossReason_;
 };
 

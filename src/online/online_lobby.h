@@ -24,12 +24,12 @@ public:
 
     // Scene-configured.
     std::string onlineScene = OnlineSession::kOnlineScene;  // the scene rooms play in
-    cd::Ref<cd::Text> playerName;             // the name field
-    cd::Ref<cd::Text> totalPlayers;           // "Players online: n"
-    cd::Ref<cd::Text> totalRooms;             // "Rooms: n"
-    cd::Ref<cd::GameObject> outOfLobbyPanel;  // shown while not connected
-    cd::Ref<cd::GameObject> lobbyPanel;       // shown while connected, out of a room
-    cd::Ref<cd::GameObject> connectingPanel;  // shown while connecting or entering a room
+    cd::Ref<cd::Text> playerName;                           // the name field
+    cd::Ref<cd::Text> totalPlayers;                         // "Players online: n"
+    cd::Ref<cd::Text> totalRooms;                           // "Rooms: n"
+    cd::Ref<cd::GameObject> outOfLobbyPanel;                // shown while not connected
+    cd::Ref<cd::GameObject> lobbyPanel;                     // shown while connected, out of a room
+    cd::Ref<cd::GameObject> connectingPanel;                // shown while connecting or entering a room
     cd::Ref<cd::Button> connectButton, createRoomButton, joinRandomButton;
 
     // What the lobby window asks of it.

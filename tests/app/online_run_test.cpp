@@ -129,15 +129,18 @@ TEST(OnlineRun, KillingTheMastersProcessHandsTheRoleOverAndTheMoneyStaysCollecta
 struct TwoInARoomAndTheServerKilled {
     TempDir dir;
     int port = FreeLoopbackPort();
-    std::unique_ptr<RoomServerProcess> server = std::make_unique<RoomServerProcess>(dir.path(), std::vector<std::string>{}, port);
+    std::unique_ptr<RoomServerProcess> server =
+        std::make_unique<RoomServerProcess>(dir.path(), std::vector<std::string>{}, port);
     std::unique_ptr<OnlineRun> a, b;
 
     void Start(const std::string& seconds) {
         ASSERT_TRUE(server->started()) << server->process().Output();
         std::string url = server->url();
-        a = std::make_unique<OnlineRun>(dir, "a", std::vector<std::string>{"--server", url, "--room", "lost", "--seconds", seconds});
+        a = std::make_unique<OnlineRun>(
+            dir, "a", std::vector<std::string>{"--server", url, "--room", "lost", "--seconds", seconds});
         ASSERT_TRUE(a->process().WaitForOutput("joined room 'lost' as player 1", 30)) << a->process().Output();
-        b = std::make_unique<OnlineRun>(dir, "b", std::vector<std::string>{"--server", url, "--room", "lost", "--seconds", seconds});
+        b = std::make_unique<OnlineRun>(
+            dir, "b", std::vector<std::string>{"--server", url, "--room", "lost", "--seconds", seconds});
         ASSERT_TRUE(b->process().WaitForOutput("joined room 'lost' as player 2", 30)) << b->process().Output();
         std::this_thread::sleep_for(std::chrono::seconds(3));
         server->process().Signal(SIGKILL);

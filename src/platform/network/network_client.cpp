@@ -123,8 +123,6 @@ void NetworkClient::LoadScene(const std::string& scene) {
     backend_->Send(r);
 }
 
-
-
 void NetworkClient::ClearRoom() {
     roomName_.clear();
     scene_.clear();

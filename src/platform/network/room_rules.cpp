@@ -59,8 +59,8 @@ std::string Utf8Of(std::span<const char32_t> cps) {
 
 // The spaces that the server's trim takes from a room name's ends (what cleaning leaves of them).
 bool IsSpace(char32_t cp) {
-    return cp == 0x20 || cp == 0xa0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200a) || cp == 0x202f ||
-           cp == 0x205f || cp == 0x3000;
+    return cp == 0x20 || cp == 0xa0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200a) || cp == 0x202f || cp == 0x205f ||
+           cp == 0x3000;
 }
 
 }  // namespace
@@ -96,7 +96,9 @@ bool IsRoomScene(const std::string& scene) {
     return IsSafeResourcePath(scene) && (scenes.empty() || std::ranges::find(scenes, scene) != scenes.end());
 }
 
-bool IsRoomOnlyTemplate(const std::string& path) { return std::ranges::find(Kinds().roomOnly, path) != Kinds().roomOnly.end(); }
+bool IsRoomOnlyTemplate(const std::string& path) {
+    return std::ranges::find(Kinds().roomOnly, path) != Kinds().roomOnly.end();
+}
 
 NetPlayer RoomRules::Join(std::string name) {
     int actor = 1;

@@ -276,8 +276,8 @@ private:
                     if (!lobbyWanted_ || !connected_) return;
                     LobbyCounts counts{static_cast<int>(rooms.size()), 0};
                     for (auto& r : rooms) counts.players += r.players;
-                    auto j = error.empty() && status == 200 ? nlohmann::json::parse(text, nullptr, false)
-                                                            : nlohmann::json();
+                    auto j =
+                        error.empty() && status == 200 ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
                     auto count = [&](const char* key) {
                         return j.is_object() && j.contains(key) && j[key].is_number_unsigned() &&
                                        j[key].get<uint64_t>() <= 1u << 30
@@ -331,8 +331,8 @@ private:
                 // Not asked for (a leave closes the socket before it hears back): the server went
                 // away or let this client go. Out of the room and the lobby, saying why; whoever
                 // wants to come back connects again.
-                std::string reason = fmt::format("the room closed the connection ({}{}{})", code,
-                                                 why.empty() ? "" : ": ", why);
+                std::string reason =
+                    fmt::format("the room closed the connection ({}{}{})", code, why.empty() ? "" : ": ", why);
                 Log::Warningf("Network: {}", reason);
                 joined_ = false;
                 Push({.kind = NetEvent::Kind::Left, .text = why});

@@ -310,7 +310,8 @@ TEST_P(NetworkClientTest, TheLobbyCountsFullAndPrivateRoomsThatItDoesNotList) {
     ASSERT_TRUE(PollUntil([&] { return hidden->InRoom(); }));
     ASSERT_TRUE(PollUntil([&] {
         return watcher->CountOfRooms() == before.rooms + 2 && watcher->CountOfPlayers() == before.players + 3;
-    })) << watcher->CountOfRooms() << " rooms, " << watcher->CountOfPlayers() << " players";
+    })) << watcher->CountOfRooms()
+        << " rooms, " << watcher->CountOfPlayers() << " players";
     for (auto& r : watcher->rooms()) {
         EXPECT_NE(r.name, Room("pair")) << "full: not listed";
         EXPECT_NE(r.name, Room("hidden")) << "private: not listed";
@@ -346,8 +347,10 @@ TEST(NetworkClientChecks, AnotherSceneOrAPlayersOwnRoomOnlyObjectIsIgnoredWhatev
     c.Connect();
     c.Poll();
     NetEvent joined{.kind = NetEvent::Kind::Joined};
-    joined.welcome = {.roomName = "r", .actor = 2, .master = 1, .scene = "City_0", .players = {{1, "M"}, {2, "Me"}}, .objects = {}};
-    joined.welcome.objects = {{100001, "Online/BonusMoney", 1, {}, {}}, {100002, "Online/BonusMoney", kRoomOwner, {}, {}}};
+    joined.welcome = {
+        .roomName = "r", .actor = 2, .master = 1, .scene = "City_0", .players = {{1, "M"}, {2, "Me"}}, .objects = {}};
+    joined.welcome.objects = {{100001, "Online/BonusMoney", 1, {}, {}},
+                              {100002, "Online/BonusMoney", kRoomOwner, {}, {}}};
     server.next.push_back(joined);
     server.next.push_back({.kind = NetEvent::Kind::LoadScene, .text = "Garage"});
     server.next.push_back({.kind = NetEvent::Kind::Spawned, .object = {100003, "Online/BonusMoney", 1, {}, {}}});
