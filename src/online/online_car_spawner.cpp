@@ -103,6 +103,7 @@ void OnlineCarSpawner::RejoinFailed(const std::string& why) {
     cd::Log::Warningf("Network: {}", line);
     cd::Network::Disconnect();
     SceneLoader::HideLoadingWindow();
+    OnlineSession::serverLost = true;
     ServerLost.Invoke(line);
     // Out to the menu, as the in-game window's way there goes.
     cd::Time::SetTimeScale(1.0f);

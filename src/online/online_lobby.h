@@ -25,6 +25,7 @@ public:
     // Scene-configured.
     std::string onlineScene = OnlineSession::kOnlineScene;  // the scene rooms play in
     cd::Ref<cd::Text> playerName;                           // the name field
+    cd::Ref<cd::Text> status;                               // why the last online play ended, if it failed
     cd::Ref<cd::Text> totalPlayers;                         // "Players online: n"
     cd::Ref<cd::Text> totalRooms;                           // "Rooms: n"
     cd::Ref<cd::GameObject> outOfLobbyPanel;                // shown while not connected
@@ -58,6 +59,7 @@ public:
     void Reflect(V& v) {
         v("onlineScene", onlineScene);
         v("playerName", playerName);
+        v("status", status);
         v("totalPlayers", totalPlayers);
         v("totalRooms", totalRooms);
         v("outOfLobbyPanel", outOfLobbyPanel);

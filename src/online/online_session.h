@@ -9,6 +9,10 @@ namespace Game {
 // What online play shares: the player's name, new rooms' names, and the news of bonus money paid.
 class OnlineSession {
 public:
+    // Set when the online city gave up on a lost server and left for the menu; the lobby says so
+    // the next time it shows its out-of-lobby state, and clears it.
+    static inline bool serverLost = false;
+
     // The bonus money paid this device's player, with the amount, after the profile was saved and
     // the in-game window refreshed.
     static inline cd::StaticEvent<int> BonusPaid;
