@@ -163,14 +163,18 @@ async function main() {
 
   const t0 = now();
   const workers = [];
+  const ready = [];
+  // One worker joins its clients after the other: the matchmaking holds back requests that come
+  // at once for one room type (up to half a second each), which would make the setup, not the
+  // run, the long part.
   for (let w = 0; w < o.procs; w++) {
     const rooms = [];
     for (let r = w; r < o.rooms; r += o.procs) rooms.push(r);
     const child = fork(__filename, ["--worker"], { stdio: ["ignore", "inherit", "inherit", "ipc"] });
     child.send({ bases, rooms, clients: o.clients, rate: o.rate, cross: o.cross, churn: o.churn });
     workers.push(child);
+    ready.push(await new Promise((r) => child.once("message", r)));
   }
-  const ready = await Promise.all(workers.map((w) => new Promise((r) => w.once("message", r))));
   const joined = ready.reduce((n, m) => n + m.joined, 0);
   console.log(`load: ${joined} clients in their rooms after ${((now() - t0) / 1000).toFixed(1)} s`);
 
@@ -218,6 +222,7 @@ async function main() {
     messagesInPerSecond: Math.round((sum(s1, (s) => s.messagesIn) - sum(s0, (s) => s.messagesIn)) / wall),
     messagesOutPerSecond: Math.round((sum(s1, (s) => s.messagesOut) - sum(s0, (s) => s.messagesOut)) / wall),
     droppedInWindow: sum(s1, (s) => s.dropped.rate + s.dropped.forbidden) - sum(s0, (s) => s.dropped.rate + s.dropped.forbidden),
+    cutOffInWindow: sum(s1, (s) => s.closed.slow + s.closed.unconfirmed + s.closed.malformed) - sum(s0, (s) => s.closed.slow + s.closed.unconfirmed + s.closed.malformed),
     poseDelayMs: { samples, p50: percentile(hist, samples, 50), p99: percentile(hist, samples, 99), max: Number(max.toFixed(2)) },
     joinsInWindow: joins,
     joinMsMean: joins ? Number((joinMs / joins).toFixed(2)) : null,
