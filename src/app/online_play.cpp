@@ -65,7 +65,12 @@ std::unique_ptr<OnlinePlay> OnlinePlay::Create(const std::string& server, const 
         p->playersSeenAfterRejoin_ = 0;
         p->sawOthersCarAfterRejoin_ = false;
     });
-    p->listeners_.Listen(Game::OnlineCarSpawner::ServerLost, [p](const std::string& line) { p->failure_ = line; });
+    p->listeners_.Listen(Game::OnlineCarSpawner::ServerLost, [p](const std::string& line) {
+        p->failure_ = line;
+        // In a window the player, back in the menu, turns to online play again and reads why.
+        p->stage_ = Stage::BackInMenu;
+        p->menu_ = MenuWait();
+    });
     return play;
 }
 
@@ -154,6 +159,15 @@ void OnlinePlay::BeforeFrame(double frameStep, bool pace) {
                 VehicleRegistry::SetPlayerInput({0.0f, 1.0f, 0.0f});
             break;
         }
+        case Stage::BackInMenu:
+            if (menu_.Stood()) {
+                UI::Windows::Window::ShowWindow(UI::Windows::WindowType::ModeSelection);
+                if (auto* modes = dynamic_cast<UI::Windows::ModeSelection*>(
+                        UI::Windows::Window::GetWindow(UI::Windows::WindowType::ModeSelection)))
+                    modes->ShowMultiplayer();
+                stage_ = Stage::Done;
+            }
+            break;
         case Stage::Done:
             break;
     }

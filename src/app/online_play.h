@@ -39,7 +39,7 @@ public:
     void Report(nlohmann::json& summary, std::ostream& out) const;
 
 private:
-    enum class Stage { WaitingForMenu, Connecting, Entering, Driving, Done };
+    enum class Stage { WaitingForMenu, Connecting, Entering, Driving, BackInMenu, Done };
 
     OnlinePlay(std::string server, std::string room) : server_(std::move(server)), room_(std::move(room)) {}
     void EnterLobby();

@@ -96,10 +96,12 @@ void OnlineCarSpawner::RejoinFailed(const std::string& why) {
     }
     rejoinUntil_ = -1.0;
     std::string server = cd::Network::serverUrl().empty() ? "the in-process rooms" : cd::Network::serverUrl();
-    std::string line = reconnectIfFails && !room_.empty()
-                           ? fmt::format("lost the room server at {} ({}); room '{}' could not be rejoined within {} s",
-                                         server, lossReason_, room_, kRejoinSeconds)
-                           : fmt::format("lost the room server at {} ({})", server, lossReason_);
+    // One line naming the server: the network's reason names it already, as a rule.
+    std::string line = lossReason_.find(server) != std::string::npos
+                           ? lossReason_
+                           : fmt::format("lost the room server at {}: {}", server, lossReason_);
+    if (reconnectIfFails && !room_.empty())
+        line += fmt::format("; the room '{}' could not be rejoined within {} s", room_, kRejoinSeconds);
     cd::Log::Warningf("Network: {}", line);
     cd::Network::Disconnect();
     SceneLoader::HideLoadingWindow();

@@ -58,7 +58,8 @@ void OnlineLobby::Disconnect() { cd::Network::Disconnect(); }
 void OnlineLobby::ShowOutOfLobby() {
     ShowPanels(true, false, false);
     if (playerName) playerName->SetText(OnlineSession::DefaultName());
-    if (status) status->SetText(OnlineSession::serverLost ? Localization::Localizator::GetString("Lobby_ServerLost") : "");
+    if (status)
+        status->SetText(OnlineSession::serverLost ? Localization::Localizator::GetString("Lobby_ServerLost") : "");
     OnlineSession::serverLost = false;
 }
 

@@ -178,7 +178,9 @@ TEST(OnlineRun, AServerKilledForGoodEndsBothRunsWithOneLineNamingIt) {
         auto at = out.rfind("online: ");
         ASSERT_NE(at, std::string::npos) << out;
         std::string line = out.substr(at);
-        EXPECT_THAT(line, ::testing::StartsWith("online: lost the room server at " + url)) << out;
+        EXPECT_THAT(line, ::testing::StartsWith("online: lost the connection to the room server at " + url + ": "))
+            << out;
+        EXPECT_THAT(line, ::testing::HasSubstr("the room 'lost' could not be rejoined within 20 s"));
         EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << "one line: " << line;
     }
 }
