@@ -14,7 +14,7 @@ const ROOM_DATA = 13;
 // Kept-alive connections: the tests and the load tool make many calls.
 const agent = new http.Agent({ keepAlive: true, maxSockets: 64 });
 
-function request(base, method, path, body) {
+function request(base, method, path, body, retried = false) {
   return new Promise((resolve, reject) => {
     const url = new URL(path, base);
     const data = body === undefined ? undefined : Buffer.from(JSON.stringify(body));
@@ -29,7 +29,14 @@ function request(base, method, path, body) {
         }
       });
     });
-    req.on("error", reject);
+    req.on("error", (e) => {
+      // A kept-alive socket the server closed as idle just as it was reused: once more, anew.
+      if (!retried && req.reusedSocket && e.code === "ECONNRESET") {
+        request(base, method, path, body, true).then(resolve, reject);
+      } else {
+        reject(e);
+      }
+    });
     if (data) req.write(data);
     req.end();
   });
