@@ -138,7 +138,7 @@ class CityRoom extends Room {
         if (!Array.isArray(values) || values.length !== 2 || typeof values[0] !== "string") {
           return this.cutOff(client, "malformed");
         }
-        return this.handle(client, values[0], values[1]);
+        return this.handle(client, values[0], values[1], bytes);
       }
       if (bytes.length > 0 && bytes[0] === Protocol.JOIN_ROOM) {
         super._onMessage(client, bytes);
@@ -161,7 +161,8 @@ class CityRoom extends Room {
     client.leave(Protocol.WS_CLOSE_WITH_ERROR, why);
   }
 
-  handle(client, type, message) {
+  // `bytes`: the frame as received, which a pose of nothing but its own fields is passed on as.
+  handle(client, type, message, bytes) {
     const member = this.members.get(client.sessionId);
     if (!member) return;
     if (!rules.isWellFormed(type, message)) return this.cutOff(client, "malformed");
@@ -170,7 +171,7 @@ class CityRoom extends Room {
       stats.dropped.rate++;
       return;
     }
-    if (!this.apply(member, client, type, message)) {
+    if (!this.apply(member, client, type, message, bytes)) {
       member.dropped++;
       stats.dropped.forbidden++;
       return;
@@ -182,7 +183,7 @@ class CityRoom extends Room {
     return object.o === 0 ? member.actor === this.master : object.o === member.actor;
   }
 
-  apply(member, client, type, m) {
+  apply(member, client, type, m, bytes) {
     switch (type) {
       case "spawn": {
         const owner = m.o ? 0 : member.actor;
@@ -210,7 +211,10 @@ class CityRoom extends Room {
         if (!object || !this.mayControl(member, object)) return false;
         object.x = m.x;
         object.r = m.r;
-        this.relay("pose", { i: m.i, x: m.x, r: m.r, v: m.v }, client);
+        // The most frequent message by far: checked field by field above, one with no other
+        // fields goes on as it came (the same two MessagePack values), not packed anew.
+        if (bytes && Object.keys(m).length === 4) this.relayBytes(bytes, client);
+        else this.relay("pose", { i: m.i, x: m.x, r: m.r, v: m.v }, client);
         return true;
       }
       case "load":
@@ -234,6 +238,10 @@ class CityRoom extends Room {
       bytes = bytes || getMessageBytes.raw(Protocol.ROOM_DATA, type, message);
       this.deliver(member.client, bytes);
     }
+  }
+
+  relayBytes(bytes, except) {
+    for (const member of this.members.values()) if (member.client !== except) this.deliver(member.client, bytes);
   }
 
   // What the socket could not write yet stays in the server: past the bound the client is cut off

@@ -76,6 +76,19 @@ test("the room server against hostile clients", async (t) => {
     for (const c of [a, b, ...more, hidden]) await c.leaveAndWait();
   });
 
+  await t.test("a pose goes on as sent, or without what is not a pose's", async () => {
+    const a = await RoomClient.join(server.base, "joinOrCreate", { roomName: "poses", name: "A" });
+    const b = await RoomClient.join(server.base, "join", { roomName: "poses", name: "B" });
+    a.send("spawn", car(100001));
+    await b.next("spawned");
+    a.send("pose", { i: 100001, x: [1.5, 2, 3], r: [0, 0, 0, 1], v: [4, 5, 6] });
+    assert.deepStrictEqual(await b.next("pose"), { i: 100001, x: [1.5, 2, 3], r: [0, 0, 0, 1], v: [4, 5, 6] });
+    a.send("pose", { i: 100001, x: [7, 0, 0], r: [0, 0, 0, 1], v: [0, 0, 0], extra: "x".repeat(500) });
+    assert.deepStrictEqual(await b.next("pose"), { i: 100001, x: [7, 0, 0], r: [0, 0, 0, 1], v: [0, 0, 0] });
+    a.leave();
+    b.leave();
+  });
+
   await t.test("nicknames lose invisible and direction characters", async () => {
     const c = await RoomClient.join(server.base, "joinOrCreate", {
       roomName: "names", name: "\u202eAnn\u200b\u200d\u2066x\ufeff\u061c",
