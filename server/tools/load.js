@@ -97,7 +97,7 @@ async function worker() {
 
   for (const r of rooms) for (let c = 0; c < perRoom; c++) members.push({ r, c, client: null });
   for (const m of members) await enter(m).catch(() => failures++);
-  process.send({ type: "ready", joined: members.filter((m) => m.client).length });
+  process.send({ type: "ready", joined: members.filter((m) => m.client).length, joinMs, joins });
 
   const timers = [];
   members.forEach((m, k) => {
@@ -176,6 +176,8 @@ async function main() {
     ready.push(await new Promise((r) => child.once("message", r)));
   }
   const joined = ready.reduce((n, m) => n + m.joined, 0);
+  const setupJoins = ready.reduce((n, m) => n + m.joins, 0);
+  const setupJoinMs = ready.reduce((n, m) => n + m.joinMs, 0);
   console.log(`load: ${joined} clients in their rooms after ${((now() - t0) / 1000).toFixed(1)} s`);
 
   await new Promise((r) => setTimeout(r, 3000));
@@ -224,6 +226,8 @@ async function main() {
     droppedInWindow: sum(s1, (s) => s.dropped.rate + s.dropped.forbidden) - sum(s0, (s) => s.dropped.rate + s.dropped.forbidden),
     cutOffInWindow: sum(s1, (s) => s.closed.slow + s.closed.unconfirmed + s.closed.malformed) - sum(s0, (s) => s.closed.slow + s.closed.unconfirmed + s.closed.malformed),
     poseDelayMs: { samples, p50: percentile(hist, samples, 50), p99: percentile(hist, samples, 99), max: Number(max.toFixed(2)) },
+    // One at a time while setting up: what a join costs without others at the same moment.
+    setupJoinMsMean: setupJoins ? Number((setupJoinMs / setupJoins).toFixed(2)) : null,
     joinsInWindow: joins,
     joinMsMean: joins ? Number((joinMs / joins).toFixed(2)) : null,
     joinFailures: failures,
