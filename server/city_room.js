@@ -13,6 +13,24 @@ const { stats } = require("./stats");
 
 const unpackr = new Unpackr({ useRecords: false, mapsAsObjects: true });
 
+// Clients with frames to go out. A socket write is a system call, which costs more than all the
+// rest of a relay: each client's frames of one turn of the event loop go out in one write.
+let outboxes = [];
+
+function flushOutboxes() {
+  const clients = outboxes;
+  outboxes = [];
+  for (const client of clients) {
+    const frames = client.outbox;
+    client.outbox = null;
+    if (client.cutOff || client.ref.readyState !== 1 /* OPEN */) continue;
+    const socket = client.ref._socket;
+    if (socket) socket.cork();
+    for (const bytes of frames) client.raw(bytes);
+    if (socket) socket.uncork();
+  }
+}
+
 // This process's rooms (and those being made) by name.
 const namesHere = new Map();
 
@@ -256,7 +274,12 @@ class CityRoom extends Room {
       return;
     }
     stats.messagesOut++;
-    client.raw(bytes);
+    if (!client.outbox) {
+      client.outbox = [];
+      outboxes.push(client);
+      if (outboxes.length === 1) setImmediate(flushOutboxes);
+    }
+    client.outbox.push(bytes);
   }
 }
 

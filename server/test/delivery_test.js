@@ -15,6 +15,7 @@ function fakeClient(waiting) {
     sent: 0,
     terminated: false,
     ref: {
+      readyState: 1,
       bufferedAmount: waiting,
       terminate() {
         this.owner.terminated = true;
@@ -26,7 +27,7 @@ function fakeClient(waiting) {
   };
 }
 
-test("a client that does not keep up is cut off at the bound, the others get their messages", () => {
+test("a client that does not keep up is cut off at the bound, the others get their messages", async () => {
   const room = new CityRoom();
   // A room outside a server: nothing to patch or dispose of, no timers left behind.
   room.setPatchRate(null);
@@ -40,6 +41,7 @@ test("a client that does not keep up is cut off at the bound, the others get the
   const before = stats.closed.slow;
   room.relay("pose", { i: 100001, x: [0, 0, 0], r: [0, 0, 0, 1], v: [0, 0, 0] });
   room.relay("pose", { i: 100001, x: [1, 0, 0], r: [0, 0, 0, 1], v: [0, 0, 0] });
+  await new Promise((r) => setImmediate(r));  // the turn's frames go out together
   assert.strictEqual(reader.sent, 2);
   assert.strictEqual(nearly.sent, 2, "at the bound, still sent");
   assert.strictEqual(stuck.sent, 0, "nothing more queued for it");
