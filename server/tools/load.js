@@ -68,6 +68,8 @@ function percentile(hist, total, p) {
 // --- a worker: its share of the clients -------------------------------------------------------
 
 async function worker() {
+  // A load run that ended (or failed) takes its clients with it.
+  process.on("disconnect", () => process.exit(0));
   const job = await new Promise((r) => process.once("message", r));
   const { bases, rooms, clients: perRoom, rate, cross, churn } = job;
   const hist = new Uint32Array(BUCKETS);
