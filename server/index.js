@@ -65,10 +65,51 @@ function limitRequestBodies(httpServer) {
   });
 }
 
+// Lines about client sockets, at most `perSecond` a second; the rest are counted and told in the
+// next line that goes out.
+class RateLimitedLog {
+  constructor(perSecond = 5) {
+    this.perSecond = perSecond;
+    this.second = 0;
+    this.written = 0;
+    this.held = 0;
+  }
+  log(what) {
+    const second = Math.floor(Date.now() / 1000);
+    if (second !== this.second) {
+      this.second = second;
+      this.written = 0;
+    }
+    if (this.written >= this.perSecond) {
+      this.held++;
+      return;
+    }
+    this.written++;
+    const more = this.held > 0 ? ` (and ${this.held} more before)` : "";
+    this.held = 0;
+    console.log(`room server: closed a connection for ${what}${more}`);
+  }
+}
+const socketErrors = new RateLimitedLog();
+
 async function main() {
   const o = parseArgs(process.argv.slice(2));
   if (o.redis && o.port === 0 && !o.publicAddress) usage("--redis needs a fixed --port (or --public-address): other processes send clients there");
   const httpServer = http.createServer((req, res) => {
+    if (req.method === "GET" && req.url === "/lobby") {
+      // The lobby's counters: every room of every process on the same Redis, full and private
+      // ones too (the listing of /matchmake shows only the rooms one can join).
+      matchMaker.query({ name: "city" }).then(
+        (rooms) => {
+          res.writeHead(200, { "Content-Type": "application/json" });
+          res.end(JSON.stringify({ rooms: rooms.length, players: rooms.reduce((n, r) => n + (r.clients || 0), 0) }));
+        },
+        () => {
+          res.writeHead(503);
+          res.end();
+        });
+      return;
+    }
     if (req.method === "GET" && req.url === "/stats") {
       res.writeHead(200, { "Content-Type": "application/json" });
       res.end(JSON.stringify({ ...stats, processId: matchMaker.processId, rooms: matchMaker.stats.local.roomCount, clients: matchMaker.stats.local.ccu }));
@@ -79,8 +120,13 @@ async function main() {
   });
   const transport = new WebSocketTransport({ server: httpServer, maxPayload: rules.MAX_FRAME_BYTES });
   transport.wss.on("connection", (ws) => {
+    // The transport logs each socket error with its stack; a client can cause them at will, so
+    // each is one line here, and at most a few a second.
+    ws.removeAllListeners("error");
     ws.on("error", (err) => {
-      if (err && err.code === "WS_ERR_UNSUPPORTED_MESSAGE_LENGTH") stats.closed.oversized++;
+      const oversized = err && err.code === "WS_ERR_UNSUPPORTED_MESSAGE_LENGTH";
+      if (oversized) stats.closed.oversized++;
+      socketErrors.log(oversized ? `a frame over ${rules.MAX_FRAME_BYTES} bytes` : String(err && err.message));
     });
   });
 
@@ -98,7 +144,10 @@ async function main() {
     options.publicAddress = o.publicAddress;
   }
   const gameServer = new Server(options);
-  gameServer.define("city", CityRoom).filterBy(["roomName"]);
+  const handler = gameServer.define("city", CityRoom).filterBy(["roomName"]);
+  // Rooms are matched by the name they show: "  Lobby\u0007 " finds "Lobby".
+  handler.getFilterOptions = (options) =>
+    Object.hasOwn(options, "roomName") ? { roomName: rules.cleanRoomName(options.roomName) } : {};
   limitRequestBodies(httpServer);
   gameServer.onShutdown(() => console.log("room server: stopped"));
 

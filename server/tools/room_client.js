@@ -11,11 +11,14 @@ const ERROR = 11;
 const LEAVE_ROOM = 12;
 const ROOM_DATA = 13;
 
-function request(base, method, path, body) {
+// Kept-alive connections: the tests and the load tool make many calls.
+const agent = new http.Agent({ keepAlive: true, maxSockets: 64 });
+
+function request(base, method, path, body, retried = false) {
   return new Promise((resolve, reject) => {
     const url = new URL(path, base);
     const data = body === undefined ? undefined : Buffer.from(JSON.stringify(body));
-    const req = http.request(url, { method, headers: data ? { "Content-Type": "application/json", "Content-Length": data.length } : {} }, (res) => {
+    const req = http.request(url, { method, agent, headers: data ? { "Content-Type": "application/json", "Content-Length": data.length } : {} }, (res) => {
       const chunks = [];
       res.on("data", (c) => chunks.push(c));
       res.on("end", () => {
@@ -26,7 +29,14 @@ function request(base, method, path, body) {
         }
       });
     });
-    req.on("error", reject);
+    req.on("error", (e) => {
+      // A kept-alive socket the server closed as idle just as it was reused: once more, anew.
+      if (!retried && req.reusedSocket && e.code === "ECONNRESET") {
+        request(base, method, path, body, true).then(resolve, reject);
+      } else {
+        reject(e);
+      }
+    });
     if (data) req.write(data);
     req.end();
   });
@@ -57,13 +67,15 @@ class RoomClient {
     this.closed = null;
   }
 
-  static async join(base, method, options) {
+  // `confirm: false` takes the seat and opens the socket but never answers the handshake, as a
+  // client that holds a seat without playing would.
+  static async join(base, method, options, { confirm = true } = {}) {
     const c = new RoomClient(base);
-    await c.enter(method, options);
+    await c.enter(method, options, confirm);
     return c;
   }
 
-  async enter(method, options) {
+  async enter(method, options, confirm = true) {
     const seat = await request(this.base, "POST", `/matchmake/${method}/city`, options);
     if (!seat || seat.error) throw new Error(seat ? seat.error : "no answer");
     const host = seat.room.publicAddress ? `ws://${seat.room.publicAddress}` : this.base.replace(/^http/, "ws");
@@ -76,12 +88,19 @@ class RoomClient {
     this.ws.on("error", () => {});
     this.ws.on("message", (data) => {
       const f = decodeFrame(data);
-      if (f.code === JOIN_ROOM) this.ws.send(Buffer.from([JOIN_ROOM]));
-      else if (f.code === ROOM_DATA) {
+      if (f.code === JOIN_ROOM) {
+        this.handshake = true;
+        if (confirm) this.ws.send(Buffer.from([JOIN_ROOM]));
+        this.emit({ handshake: true });
+      } else if (f.code === ROOM_DATA) {
         this.messages.push(f);
         this.emit(f);
       } else if (f.code === ERROR) this.emit({ error: true });
     });
+    if (!confirm) {
+      await this.until((f) => f.handshake, 5000, "no join handshake");
+      return null;
+    }
     this.welcome = await this.next("welcome", 5000);
     return this.welcome;
   }
@@ -113,18 +132,35 @@ class RoomClient {
     });
   }
 
+  // Resolves with the first frame (or close) that passes the test, else rejects after the time.
+  until(test, timeoutMs, what) {
+    return new Promise((resolve, reject) => {
+      const l = (f) => {
+        if (!test(f)) return;
+        clearTimeout(timer);
+        this.listeners.splice(this.listeners.indexOf(l), 1);
+        resolve(f);
+      };
+      const timer = setTimeout(() => {
+        this.listeners.splice(this.listeners.indexOf(l), 1);
+        reject(new Error(`${what} within ${timeoutMs} ms`));
+      }, timeoutMs);
+      this.listeners.push(l);
+    });
+  }
+
   // Resolves with the close, or rejects when the connection is still open after the time.
   closedWithin(timeoutMs) {
     if (this.closed) return Promise.resolve(this.closed);
-    return new Promise((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error(`still open after ${timeoutMs} ms`)), timeoutMs);
-      this.listeners.push((f) => {
-        if (f.closed) {
-          clearTimeout(timer);
-          resolve(f.closed);
-        }
-      });
+    return this.until((f) => f.closed, timeoutMs, "still open").then((f) => f.closed, () => {
+      throw new Error(`still open after ${timeoutMs} ms`);
     });
+  }
+
+  // Leaves and resolves once the socket is closed.
+  async leaveAndWait(timeoutMs = 5000) {
+    this.leave();
+    await this.closedWithin(timeoutMs);
   }
 
   send(type, message) {

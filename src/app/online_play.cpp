@@ -7,6 +7,7 @@
 
 #include "game/game_data.h"
 #include "online/bonus_money.h"
+#include "online/online_car_spawner.h"
 #include "online/online_lobby.h"
 #include "online/online_session.h"
 #include "platform/core/engine.h"
@@ -48,10 +49,27 @@ std::unique_ptr<OnlinePlay> OnlinePlay::Create(const std::string& server, const 
         p->pickupTimes_.push_back(RunSeconds());
     });
     p->listeners_.Listen(Network::OnMasterClientSwitched, [p](const NetPlayer&) { ++p->masterChanges_; });
-    p->listeners_.Listen(Network::OnConnectFailed, [p](const std::string& why) { p->failure_ = why; });
+    // On the way in. Once driving, a lost connection is the online city's to mend (it rejoins),
+    // and only its giving up ends the run.
+    p->listeners_.Listen(Network::OnConnectFailed, [p](const std::string& why) {
+        if (p->stage_ != Stage::Driving) p->failure_ = why;
+    });
     p->listeners_.Listen(Network::OnJoinRoomFailed, [p](const std::string& why) {
         // The lobby tries again where it can; a named room that cannot be entered ends the run.
-        if (!p->room_.empty()) p->failure_ = "cannot enter the room '" + p->room_ + "': " + why;
+        if (!p->room_.empty() && p->stage_ != Stage::Driving)
+            p->failure_ = "cannot enter the room '" + p->room_ + "': " + why;
+    });
+    p->listeners_.Listen(Game::OnlineCarSpawner::ConnectionLost, [p](const std::string&) { ++p->lost_; });
+    p->listeners_.Listen(Game::OnlineCarSpawner::Rejoined, [p] {
+        ++p->rejoined_;
+        p->playersSeenAfterRejoin_ = 0;
+        p->sawOthersCarAfterRejoin_ = false;
+    });
+    p->listeners_.Listen(Game::OnlineCarSpawner::ServerLost, [p](const std::string& line) {
+        p->failure_ = line;
+        // In a window the player, back in the menu, turns to online play again and reads why.
+        p->stage_ = Stage::BackInMenu;
+        p->menu_ = MenuWait();
     });
     return play;
 }
@@ -102,8 +120,14 @@ void OnlinePlay::Track() {
     int monies = 0;
     for (auto* m : SceneManager::FindObjectsOfType<Game::BonusMoney>()) monies += !m->taken();
     bonusMoneySeen_ = std::max(bonusMoneySeen_, monies);
+    bool others = false;
     for (auto* sync : SceneManager::FindObjectsOfType<NetworkCarSync>())
-        if (!sync->IsMine()) sawOthersCar_ = true;
+        if (!sync->IsMine()) others = true;
+    sawOthersCar_ = sawOthersCar_ || others;
+    if (rejoined_ > 0) {
+        playersSeenAfterRejoin_ = std::max(playersSeenAfterRejoin_, Network::PlayerCount());
+        sawOthersCarAfterRejoin_ = sawOthersCarAfterRejoin_ || others;
+    }
 }
 
 void OnlinePlay::BeforeFrame(double frameStep, bool pace) {
@@ -135,6 +159,15 @@ void OnlinePlay::BeforeFrame(double frameStep, bool pace) {
                 VehicleRegistry::SetPlayerInput({0.0f, 1.0f, 0.0f});
             break;
         }
+        case Stage::BackInMenu:
+            if (menu_.Stood()) {
+                UI::Windows::Window::ShowWindow(UI::Windows::WindowType::ModeSelection);
+                if (auto* modes = dynamic_cast<UI::Windows::ModeSelection*>(
+                        UI::Windows::Window::GetWindow(UI::Windows::WindowType::ModeSelection)))
+                    modes->ShowMultiplayer();
+                stage_ = Stage::Done;
+            }
+            break;
         case Stage::Done:
             break;
     }
@@ -142,6 +175,10 @@ void OnlinePlay::BeforeFrame(double frameStep, bool pace) {
 
 void OnlinePlay::Finish() {
     Track();
+    // The run's time ran out while the city was still trying to rejoin: that is no success.
+    if (failure_.empty() && lost_ > rejoined_)
+        failure_ = fmt::format("lost the room server at {}; the room '{}' was not rejoined before the run ended",
+                               server_.empty() ? "the in-process rooms" : server_, roomName_);
     stage_ = Stage::Done;
     Network::LeaveRoom();
     Network::Shutdown();
@@ -164,6 +201,10 @@ void OnlinePlay::Report(nlohmann::json& summary, std::ostream& out) const {
         {"sawOtherCars", sawOthersCar_},
         {"bonusMoneyAtOnce", bonusMoneySeen_},
         {"nickName", Network::NickName()},
+        {"connectionLost", lost_},
+        {"rejoined", rejoined_},
+        {"playersSeenAfterRejoin", playersSeenAfterRejoin_},
+        {"sawOtherCarsAfterRejoin", sawOthersCarAfterRejoin_},
     };
     out << fmt::format("online: room '{}' on {}\n", roomName_, server_.empty() ? "the in-process rooms" : server_);
     out << fmt::format("  players seen at once: {}, master at the end: {}\n", playersSeen_,

@@ -39,7 +39,7 @@ public:
     void Report(nlohmann::json& summary, std::ostream& out) const;
 
 private:
-    enum class Stage { WaitingForMenu, Connecting, Entering, Driving, Done };
+    enum class Stage { WaitingForMenu, Connecting, Entering, Driving, BackInMenu, Done };
 
     OnlinePlay(std::string server, std::string room) : server_(std::move(server)), room_(std::move(room)) {}
     void EnterLobby();
@@ -67,6 +67,10 @@ private:
     int masterChanges_ = 0;
     bool sawOthersCar_ = false;
     int bonusMoneySeen_ = 0;  // the most bonus money copies at once
+    int lost_ = 0;            // connections lost while in the room
+    int rejoined_ = 0;        // and the room rejoined
+    int playersSeenAfterRejoin_ = 0;
+    bool sawOthersCarAfterRejoin_ = false;
     UnownedListeners listeners_;
 };
 

@@ -174,7 +174,9 @@ int Run(const RunOptions& o, const FrontEndFactory& makeFrontEnd) {
         if (online) {
             // A window keeps the wall clock's pace itself; headless, the run keeps it against a server.
             online->BeforeFrame(eo.frameStep, !frontEnd);
-            if (!online->failure().empty()) break;
+            // Headless, a failure ends the run; in a window the player carries on from the menu
+            // (the line and the exit code come when the window closes).
+            if (!online->failure().empty() && !frontEnd) break;
         }
         engine.Step();
         // The load happens in the first frame; one that failed has said why in the log.

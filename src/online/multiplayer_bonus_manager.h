@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "online/online_session.h"
 #include "platform/core/component.h"
 #include "platform/core/static_ref.h"
 #include "race/check_points_container.h"
@@ -27,7 +28,7 @@ public:
     // Scene-configured.
     std::vector<cd::Ref<cd::GameObject>> objToDestroy;
     cd::Ref<CheckPointsContainer> pointsContainer;
-    std::string bonusMoneyPath = "Online/BonusMoney";  // the networked template
+    std::string bonusMoneyPath = OnlineSession::kBonusMoneyTemplate;  // the networked template
 
     // Master client only. A first spawn places the money at a random point unless one is in the
     // room already; a later one takes every money away and places one at another point (the same

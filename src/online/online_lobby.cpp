@@ -58,6 +58,9 @@ void OnlineLobby::Disconnect() { cd::Network::Disconnect(); }
 void OnlineLobby::ShowOutOfLobby() {
     ShowPanels(true, false, false);
     if (playerName) playerName->SetText(OnlineSession::DefaultName());
+    if (status)
+        status->SetText(OnlineSession::serverLost ? Localization::Localizator::GetString("Lobby_ServerLost") : "");
+    OnlineSession::serverLost = false;
 }
 
 void OnlineLobby::LeaveLobby() {
@@ -127,6 +130,7 @@ void OnlineLobby::OnEnteredRoom() {
     GameData::CurrentProfile().SetIsStartTrack(false);
     SceneLoader::ShowLoadingWindow();
     ShowPanels(false, false, false);
+    OnlineSession::UseNetworkedTemplates(onlineScene);
     cd::Network::LoadLevel(onlineScene);
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "online/online_session.h"
 #include "platform/core/component.h"
 #include "platform/core/static_ref.h"
 #include "platform/ui/button.h"
@@ -22,13 +23,14 @@ public:
     ~OnlineLobby() override;
 
     // Scene-configured.
-    std::string onlineScene = "City_Online";  // the scene rooms play in
-    cd::Ref<cd::Text> playerName;             // the name field
-    cd::Ref<cd::Text> totalPlayers;           // "Players online: n"
-    cd::Ref<cd::Text> totalRooms;             // "Rooms: n"
-    cd::Ref<cd::GameObject> outOfLobbyPanel;  // shown while not connected
-    cd::Ref<cd::GameObject> lobbyPanel;       // shown while connected, out of a room
-    cd::Ref<cd::GameObject> connectingPanel;  // shown while connecting or entering a room
+    std::string onlineScene = OnlineSession::kOnlineScene;  // the scene rooms play in
+    cd::Ref<cd::Text> playerName;                           // the name field
+    cd::Ref<cd::Text> status;                               // why the last online play ended, if it failed
+    cd::Ref<cd::Text> totalPlayers;                         // "Players online: n"
+    cd::Ref<cd::Text> totalRooms;                           // "Rooms: n"
+    cd::Ref<cd::GameObject> outOfLobbyPanel;                // shown while not connected
+    cd::Ref<cd::GameObject> lobbyPanel;                     // shown while connected, out of a room
+    cd::Ref<cd::GameObject> connectingPanel;                // shown while connecting or entering a room
     cd::Ref<cd::Button> connectButton, createRoomButton, joinRandomButton;
 
     // What the lobby window asks of it.
@@ -57,6 +59,7 @@ public:
     void Reflect(V& v) {
         v("onlineScene", onlineScene);
         v("playerName", playerName);
+        v("status", status);
         v("totalPlayers", totalPlayers);
         v("totalRooms", totalRooms);
         v("outOfLobbyPanel", outOfLobbyPanel);

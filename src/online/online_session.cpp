@@ -2,6 +2,7 @@
 
 #include "localization/localizator.h"
 #include "online/online_car_list.h"
+#include "platform/core/app_static.h"
 #include "platform/core/random.h"
 #include "platform/io/preferences.h"
 #include "platform/network/network.h"
@@ -18,6 +19,11 @@ std::string OnlineSession::NewRoomName() {
     return Localization::Localizator::GetString("NewRoom") + " " + std::to_string(cd::Random::Range(0, 999));
 }
 
-void OnlineSession::UseNetworkedTemplates() { cd::Network::SetTemplateFolder(OnlineCarList::Get().resourceFolder); }
+void OnlineSession::UseNetworkedTemplates(const std::string& onlineScene) {
+    static cd::AppStatic<std::string> scene;
+    if (!onlineScene.empty()) scene = onlineScene;
+    cd::Network::SetTemplateFolder(OnlineCarList::Get().resourceFolder);
+    cd::SetRoomKinds({scene->empty() ? std::string(kOnlineScene) : *scene}, {kBonusMoneyTemplate});
+}
 
 }  // namespace Game

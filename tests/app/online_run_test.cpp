@@ -124,6 +124,67 @@ TEST(OnlineRun, KillingTheMastersProcessHandsTheRoleOverAndTheMoneyStaysCollecta
     EXPECT_EQ(r["bonusMoneyAtOnce"], 1);
 }
 
+// Two players in room "lost" on a server of a fixed port, both in and seeing each other's cars;
+// then the server is killed.
+struct TwoInARoomAndTheServerKilled {
+    TempDir dir;
+    int port = FreeLoopbackPort();
+    std::unique_ptr<RoomServerProcess> server =
+        std::make_unique<RoomServerProcess>(dir.path(), std::vector<std::string>{}, port);
+    std::unique_ptr<OnlineRun> a, b;
+
+    void Start(const std::string& seconds) {
+        ASSERT_TRUE(server->started()) << server->process().Output();
+        std::string url = server->url();
+        a = std::make_unique<OnlineRun>(
+            dir, "a", std::vector<std::string>{"--server", url, "--room", "lost", "--seconds", seconds});
+        ASSERT_TRUE(a->process().WaitForOutput("joined room 'lost' as player 1", 30)) << a->process().Output();
+        b = std::make_unique<OnlineRun>(
+            dir, "b", std::vector<std::string>{"--server", url, "--room", "lost", "--seconds", seconds});
+        ASSERT_TRUE(b->process().WaitForOutput("joined room 'lost' as player 2", 30)) << b->process().Output();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        server->process().Signal(SIGKILL);
+        server->process().Wait(10);
+    }
+};
+
+TEST(OnlineRun, AServerKilledAndStartedAgainWithinFiveSecondsHasBothPlayersBackInTheRoom) {
+    REQUIRE_NODE();
+    TwoInARoomAndTheServerKilled t;
+    ASSERT_NO_FATAL_FAILURE(t.Start("40"));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    t.server = std::make_unique<RoomServerProcess>(t.dir.path(), std::vector<std::string>{}, t.port);
+    ASSERT_TRUE(t.server->started()) << t.server->process().Output();
+    for (OnlineRun* run : {t.a.get(), t.b.get()}) {
+        json r = run->Result(90);
+        EXPECT_EQ(r["connectionLost"], 1) << r;
+        EXPECT_EQ(r["rejoined"], 1) << r;
+        EXPECT_EQ(r["room"], "lost");
+        EXPECT_EQ(r["playersSeenAfterRejoin"], 2) << "they see each other again: " << r;
+        EXPECT_TRUE(r["sawOtherCarsAfterRejoin"].get<bool>()) << r;
+        EXPECT_THAT(run->process().Output(), ::testing::HasSubstr("Connecting to server"));
+    }
+}
+
+TEST(OnlineRun, AServerKilledForGoodEndsBothRunsWithOneLineNamingIt) {
+    REQUIRE_NODE();
+    TwoInARoomAndTheServerKilled t;
+    ASSERT_NO_FATAL_FAILURE(t.Start("120"));
+    std::string url = t.server->url();
+    for (OnlineRun* run : {t.a.get(), t.b.get()}) {
+        auto rc = run->process().Wait(60);
+        EXPECT_EQ(rc, std::optional<int>(1)) << run->process().Output();
+        std::string out = run->process().Output();
+        auto at = out.rfind("online: ");
+        ASSERT_NE(at, std::string::npos) << out;
+        std::string line = out.substr(at);
+        EXPECT_THAT(line, ::testing::StartsWith("online: lost the connection to the room server at " + url + ": "))
+            << out;
+        EXPECT_THAT(line, ::testing::HasSubstr("the room 'lost' could not be rejoined within 20 s"));
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << "one line: " << line;
+    }
+}
+
 TEST(OnlineRun, TwoServerProcessesOnOneRedisLetAClientOfOneJoinARoomOnTheOther) {
     REQUIRE_NODE();
     if (!RedisAvailable()) GTEST_SKIP() << "redis-server is not installed (scripts/install-deps.sh)";

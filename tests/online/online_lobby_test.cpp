@@ -98,6 +98,19 @@ TEST_F(OnlineLobbyTest, AfterARaceTheOnlineCityIsNoRaceAndItsLoadingWindowGoes) 
     EXPECT_EQ(UI::WaypointWidget::Instance->Target.get(), TheMoney()->gameObject()) << "the marker points at it";
 }
 
+TEST_F(OnlineLobbyTest, AfterTheOnlineCityGaveUpOnALostServerTheLobbySaysSoOnce) {
+    Game::OnlineLobby* lobby = Lobby();
+    lobby->ShowOutOfLobby();
+    EXPECT_EQ(TextOf(lobby->status), "");
+    Game::OnlineSession::serverLost = true;  // as the online city leaves for the menu
+    lobby->Disconnect();
+    lobby->ShowOutOfLobby();
+    EXPECT_EQ(TextOf(lobby->status), "The connection to the server was lost");
+    EXPECT_TRUE(lobby->outOfLobbyPanel->activeSelf());
+    lobby->ShowOutOfLobby();
+    EXPECT_EQ(TextOf(lobby->status), "") << "said once";
+}
+
 TEST_F(OnlineLobbyTest, AServerThatCannotBeReachedEndsInTheOutOfLobbyStateWithTheReason) {
     Network::UseServer("ws://127.0.0.1:" + std::to_string(FreeLoopbackPort()));
     Game::OnlineLobby* lobby = Lobby();

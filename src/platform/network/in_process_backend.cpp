@@ -23,16 +23,24 @@ public:
         return *hub;
     }
 
+    LobbyCounts Counts() const {
+        LobbyCounts c{static_cast<int>(rooms_.size()), 0};
+        for (auto& [name, room] : rooms_) c.players += static_cast<int>(room.members.size());
+        return c;
+    }
+
     std::vector<RoomListing> Listing() const {
         std::vector<RoomListing> out;
         for (auto& [name, room] : rooms_)
-            if (room.options.isVisible && room.options.isOpen)
+            if (room.options.isVisible && Joinable(room))
                 out.push_back({name, static_cast<int>(room.members.size()), room.options.maxPlayers});
         return out;
     }
 
-    void Enter(InProcessBackend& c, NetworkBackend::JoinMode mode, const std::string& name, RoomOptions options) {
+    void Enter(InProcessBackend& c, NetworkBackend::JoinMode mode, const std::string& asked, RoomOptions options) {
         using Mode = NetworkBackend::JoinMode;
+        // Found by the name it shows, as on the room server.
+        const std::string name = CleanRoomName(asked);
         Room* room = nullptr;
         auto failed = [&](std::string why) { c.inbox_.push_back({.kind = NetEvent::Kind::JoinFailed, .text = why}); };
         if (mode == Mode::JoinRandom) {
@@ -156,9 +164,11 @@ void InProcessBackend::Send(const NetRequest& request) {
 void InProcessBackend::Poll(std::vector<NetEvent>& events) {
     if (connected_) {
         auto listing = hub_->Listing();
-        if (!listingSent_ || listing != lastListing_) {
-            inbox_.push_back({.kind = NetEvent::Kind::Lobby, .rooms = listing});
+        LobbyCounts counts = hub_->Counts();
+        if (!listingSent_ || listing != lastListing_ || counts != lastCounts_) {
+            inbox_.push_back({.kind = NetEvent::Kind::Lobby, .rooms = listing, .counts = counts});
             lastListing_ = std::move(listing);
+            lastCounts_ = counts;
             listingSent_ = true;
         }
     }

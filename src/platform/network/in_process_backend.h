@@ -43,6 +43,7 @@ private:
     int actor_ = 0;
     std::vector<NetEvent> inbox_;
     std::vector<RoomListing> lastListing_;
+    LobbyCounts lastCounts_;
     bool listingSent_ = false;
 };
 

@@ -17,6 +17,12 @@ glm::quat Unit(const glm::quat& q) {
     return len > 1e-6f ? q / len : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
 }
 
+// An object a peer may ask this client to make: a template name, and a room-only template only
+// as the room's.
+bool Acceptable(const NetObject& o) {
+    return IsSafeResourcePath(o.path) && (o.owner == kRoomOwner || !IsRoomOnlyTemplate(o.path));
+}
+
 }  // namespace
 
 NetworkClient::NetworkClient(std::unique_ptr<NetworkBackend> backend) : backend_(std::move(backend)) {}
@@ -34,6 +40,7 @@ void NetworkClient::Disconnect() {
     backend_->Disconnect();
     ClearRoom();
     rooms_.clear();
+    counts_ = {};
     state_ = State::Disconnected;
 }
 
@@ -72,7 +79,16 @@ void NetworkClient::LeaveRoom() {
 int NetworkClient::Spawn(const std::string& path, const glm::vec3& position, const glm::quat& rotation,
                          bool roomObject) {
     if (!InRoom() || !IsSafeResourcePath(path)) return 0;
-    NetObject o{actor_ * kIdsPerActor + ++nextObject_, path, roomObject ? kRoomOwner : actor_, position, rotation};
+    // The next id of this actor's block that no object holds, going round at the end: the block
+    // is only as full as the objects alive, whatever was made before.
+    int id = 0;
+    for (int tries = 0; tries < kIdsPerActor && !id; ++tries) {
+        nextObject_ = nextObject_ % (kIdsPerActor - 1) + 1;
+        int candidate = actor_ * kIdsPerActor + nextObject_;
+        if (!objects_.count(candidate)) id = candidate;
+    }
+    if (!id) return 0;
+    NetObject o{id, path, roomObject ? kRoomOwner : actor_, position, rotation};
     NetRequest r;
     r.kind = NetRequest::Kind::Spawn;
     r.object = o;
@@ -97,7 +113,7 @@ void NetworkClient::SendPose(const NetPose& pose) {
 }
 
 void NetworkClient::LoadScene(const std::string& scene) {
-    if (!InRoom()) return;
+    if (!InRoom() || !IsRoomScene(scene)) return;
     scene_ = scene;
     if (!IsMasterClient()) return;
     // Filled field by field: g++ 12 warns of an uninitialised string in the designated form.
@@ -105,12 +121,6 @@ void NetworkClient::LoadScene(const std::string& scene) {
     r.kind = NetRequest::Kind::LoadScene;
     r.scene = scene;
     backend_->Send(r);
-}
-
-int NetworkClient::CountOfPlayers() const {
-    int n = 0;
-    for (auto& r : rooms_) n += r.players;
-    return n;
 }
 
 void NetworkClient::ClearRoom() {
@@ -132,10 +142,12 @@ const std::vector<NetEvent>& NetworkClient::Poll() {
             e.pose.rotation = Unit(e.pose.rotation);
         }
         if (e.kind == NetEvent::Kind::Spawned) {
-            if (!Finite(e.object.position) || !Finite(e.object.rotation) || !IsSafeResourcePath(e.object.path))
-                continue;
+            if (!Finite(e.object.position) || !Finite(e.object.rotation) || !Acceptable(e.object)) continue;
             e.object.rotation = Unit(e.object.rotation);
         }
+        // A master sends the room only to the room scenes; any other is not followed.
+        if (e.kind == NetEvent::Kind::LoadScene && !IsRoomScene(e.text)) continue;
+        if (e.kind == NetEvent::Kind::Joined && !IsRoomScene(e.welcome.scene)) e.welcome.scene.clear();
         // Room news from a room this client has left since is of no interest.
         bool roomNews = e.kind != NetEvent::Kind::Connected && e.kind != NetEvent::Kind::ConnectFailed &&
                         e.kind != NetEvent::Kind::Disconnected && e.kind != NetEvent::Kind::Lobby &&
@@ -158,6 +170,7 @@ void NetworkClient::Apply(NetEvent& e) {
         case K::Disconnected:
             ClearRoom();
             rooms_.clear();
+            counts_ = {};
             state_ = State::Disconnected;
             break;
         case K::Joined: {
@@ -170,7 +183,7 @@ void NetworkClient::Apply(NetEvent& e) {
             scene_ = w.scene;
             players_ = w.players;
             objects_.clear();
-            std::erase_if(w.objects, [](const NetObject& o) { return !IsSafeResourcePath(o.path); });
+            std::erase_if(w.objects, [](const NetObject& o) { return !Acceptable(o); });
             for (auto& o : w.objects) objects_[o.id] = o;
             nextObject_ = 0;
             break;
@@ -211,6 +224,7 @@ void NetworkClient::Apply(NetEvent& e) {
             break;
         case K::Lobby:
             rooms_ = e.rooms;
+            counts_ = e.counts;
             break;
     }
 }

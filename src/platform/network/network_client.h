@@ -56,10 +56,11 @@ public:
     const std::map<int, NetObject>& objects() const { return objects_; }
     bool Controls(const NetObject& o) const { return o.owner == kRoomOwner ? IsMasterClient() : o.owner == actor_; }
 
-    // The lobby as last listed: the rooms, and the players in them.
+    // The lobby as last listed: the rooms one can join, and the counters of every room (full and
+    // private ones too) and the players in them.
     const std::vector<RoomListing>& rooms() const { return rooms_; }
-    int CountOfRooms() const { return static_cast<int>(rooms_.size()); }
-    int CountOfPlayers() const;
+    int CountOfRooms() const { return counts_.rooms; }
+    int CountOfPlayers() const { return counts_.players; }
 
     NetworkBackend& backend() { return *backend_; }
 
@@ -79,6 +80,7 @@ private:
     std::vector<NetPlayer> players_;
     std::map<int, NetObject> objects_;
     std::vector<RoomListing> rooms_;
+    LobbyCounts counts_;
     std::vector<NetEvent> raw_, events_;
 };
 

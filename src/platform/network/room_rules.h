@@ -16,7 +16,7 @@ public:
     static constexpr size_t kMaxOwnedObjects = 16;
     static constexpr size_t kMaxRoomObjects = 32;
 
-    // A new member with the next actor number; the first one is the master.
+    // A new member with the lowest actor number free; the first one is the master.
     NetPlayer Join(std::string name);
     RoomWelcome Welcome(const std::string& roomName, int actor, int maxPlayers) const;
     // Removes a member and what it owns. The events tell the others: the objects destroyed, the
@@ -31,7 +31,6 @@ public:
 private:
     bool MayControl(int actor, const NetObject& object) const;
 
-    int nextActor_ = 1;
     int master_ = 0;
     std::string scene_;
     std::vector<NetPlayer> players_;  // in joining order

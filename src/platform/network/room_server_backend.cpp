@@ -262,7 +262,30 @@ private:
                         connected_ = true;
                         Push({.kind = NetEvent::Kind::Connected});
                     }
-                    Push({.kind = NetEvent::Kind::Lobby, .rooms = std::move(rooms)});
+                    CountRooms(std::move(rooms));
+                });
+    }
+
+    // The counters of every room (the listing leaves out full and private ones), then the lobby
+    // event. A server without them: the listing's own counts.
+    void CountRooms(std::vector<RoomListing> rooms) {
+        listing_ = true;
+        Request("/lobby", nullptr,
+                [this, rooms = std::move(rooms)](long status, const std::string& text, const std::string& error) {
+                    listing_ = false;
+                    if (!lobbyWanted_ || !connected_) return;
+                    LobbyCounts counts{static_cast<int>(rooms.size()), 0};
+                    for (auto& r : rooms) counts.players += r.players;
+                    auto j =
+                        error.empty() && status == 200 ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
+                    auto count = [&](const char* key) {
+                        return j.is_object() && j.contains(key) && j[key].is_number_unsigned() &&
+                                       j[key].get<uint64_t>() <= 1u << 30
+                                   ? static_cast<int>(j[key].get<uint64_t>())
+                                   : -1;
+                    };
+                    if (count("rooms") >= 0 && count("players") >= 0) counts = {count("rooms"), count("players")};
+                    Push({.kind = NetEvent::Kind::Lobby, .rooms = rooms, .counts = counts});
                 });
     }
 
@@ -305,9 +328,20 @@ private:
             if (!current()) return;
             dropSocket_ = true;
             if (joined_) {
-                Log::Warningf("Network: the room closed the connection ({}{}{})", code, why.empty() ? "" : ": ", why);
+                // Not asked for (a leave closes the socket before it hears back): the server went
+                // away or let this client go. Out of the room and the lobby, saying why; whoever
+                // wants to come back connects again.
+                std::string reason =
+                    fmt::format("the room closed the connection ({}{}{})", code, why.empty() ? "" : ": ", why);
+                Log::Warningf("Network: {}", reason);
                 joined_ = false;
                 Push({.kind = NetEvent::Kind::Left, .text = why});
+                if (connected_) {
+                    connected_ = false;
+                    lobbyWanted_ = false;
+                    Push({.kind = NetEvent::Kind::Disconnected,
+                          .text = "lost the connection to the room server at " + url_ + ": " + reason});
+                }
             } else {
                 Push(
                     {.kind = NetEvent::Kind::JoinFailed, .text = why.empty() ? "the room closed the connection" : why});
@@ -360,6 +394,10 @@ private:
     // Says goodbye to the room (a consented leave) and lets the socket go.
     void CloseSocket() {
         if (!socket_) return;
+        // The close this makes is no news: the socket's handlers, run by the poll below, see it
+        // as no longer current.
+        joined_ = false;
+        dropSocket_ = true;
         if (socket_->isOpen()) {
             SendFrame(wire::EncodeLeave());
             socket_->Close();

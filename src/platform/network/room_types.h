@@ -7,10 +7,12 @@
 
 namespace cd {
 
-// What rooms are made of, the same for every backend. Players are known by their actor number,
-// given by the room in joining order and never reused in that room; 0 owns the room's objects.
+// What rooms are made of, the same for every backend. Players are known by their actor number:
+// the lowest one no member holds, given on entry (so numbers are reused and stay at most the
+// room's size); 0 owns the room's objects.
 constexpr int kRoomOwner = 0;
-// Every actor allocates the ids of its objects from its own block: id = actor * kIdsPerActor + n.
+// Every actor allocates the ids of its objects from its own block: id = actor * kIdsPerActor + n,
+// n from 1 to kIdsPerActor - 1, going round past the end to the ids not in use.
 constexpr int kIdsPerActor = 100000;
 // The most players a room of this game holds, whatever a client asks for.
 constexpr int kMaxPlayersPerRoom = 4;
@@ -51,6 +53,14 @@ struct RoomListing {
     bool operator==(const RoomListing&) const = default;
 };
 
+// The lobby's counters: every room and every player in one, full and private rooms too.
+struct LobbyCounts {
+    int rooms = 0;
+    int players = 0;
+
+    bool operator==(const LobbyCounts&) const = default;
+};
+
 // The state a client gets on entering a room.
 struct RoomWelcome {
     std::string roomName;
@@ -78,7 +88,7 @@ struct NetEvent {
         Destroyed,      // object.id
         Pose,           // pose
         LoadScene,      // text: the scene
-        Lobby,          // rooms: the rooms listed now
+        Lobby,          // rooms: the rooms listed now; counts: the lobby's counters
     };
     Kind kind = Kind::Lobby;
     std::string text{};
@@ -87,6 +97,7 @@ struct NetEvent {
     NetObject object{};
     NetPose pose{};
     std::vector<RoomListing> rooms{};
+    LobbyCounts counts{};
 };
 
 // What a client asks of its room once in it.
@@ -101,8 +112,21 @@ struct NetRequest {
 // A resource path that every peer may be asked to instantiate: names, digits and '_', in parts
 // joined by '/', never empty, never "..", at most 64 characters. Peers send it; nobody trusts it.
 bool IsSafeResourcePath(const std::string& path);
-// A nickname as rooms keep it: control characters dropped, at most kMaxNickName code points.
+// A nickname as rooms keep it: control characters and invisible ones (zero-width, direction
+// controls) dropped, at most kMaxNickName code points.
 constexpr size_t kMaxNickName = 24;
 std::string CleanNickName(const std::string& name);
+// A room's name as rooms are shown and found by: cleaned as a nickname, at most kMaxRoomName code
+// points, without spaces at either end.
+constexpr size_t kMaxRoomName = 32;
+std::string CleanRoomName(const std::string& name);
+
+// What the game allows in its rooms, for this client's checks and the in-process rooms (the
+// room server keeps the same lists in server/rules.js): the scenes a master may send the room
+// to (none named: any resource path), and the templates only the room owns, placed by the
+// master alone (a player's own copy of the bonus money would be a second one).
+void SetRoomKinds(std::vector<std::string> scenes, std::vector<std::string> roomOnlyTemplates);
+bool IsRoomScene(const std::string& scene);
+bool IsRoomOnlyTemplate(const std::string& path);
 
 }  // namespace cd

@@ -190,10 +190,182 @@ TEST_P(NetworkClientTest, RoomsByNameFailAsPlayersExpectAndHoldFour) {
     EXPECT_FALSE(b->InRoom());
 }
 
+TEST_P(NetworkClientTest, ActorNumbersAreReusedSoObjectIdsStayValidPastTheIdSpace) {
+    auto a = NewClient("Stayer");
+    auto b = NewClient("Churn");
+    std::string room = Room("churn");
+    a->JoinOrCreateRoom(room, {});
+    ASSERT_TRUE(PollUntil([&] { return a->InRoom(); }));
+    // Past 2^31 / kIdsPerActor entries, where numbers given once each would overflow the ids. The
+    // room server's own test goes that far over the wire; here the client's side of it.
+    int cycles = GetParam() == Backend::InProcess ? (1 << 30) / (kIdsPerActor / 2) + 50 : 40;
+    int highest = 0;
+    for (int k = 0; k < cycles; ++k) {
+        b->JoinRoom(room);
+        ASSERT_TRUE(PollUntil([&] { return b->InRoom(); })) << "entry " << k;
+        highest = std::max(highest, b->actor());
+        b->LeaveRoom();
+        seen_.clear();  // a long run: what was seen is of no interest
+    }
+    EXPECT_EQ(highest, 2) << "the lowest free number, every time";
+
+    b->JoinRoom(room);
+    ASSERT_TRUE(PollUntil([&] { return b->InRoom() && a->PlayerCount() == 2; }));
+    int car = b->Spawn("Online/Car_0", {0, 0, 0}, {1, 0, 0, 0}, false);
+    EXPECT_EQ(car, 2 * kIdsPerActor + 1);
+    ASSERT_TRUE(PollUntil([&] { return a->objects().count(car) == 1; }));
+}
+
+TEST(NetworkClientIds, AnActorsIdsGoRoundItsBlockSkippingThoseInUse) {
+    NetworkClient a(std::make_unique<InProcessBackend>());
+    a.Connect();
+    a.JoinOrCreateRoom("ids_wrap", {});
+    a.Poll();
+    ASSERT_TRUE(a.InRoom());
+    int kept = a.Spawn("Online/Car_0", {0, 0, 0}, {1, 0, 0, 0}, false);
+    a.Poll();
+    ASSERT_EQ(a.objects().count(kept), 1u);
+    // More objects over the room's life than the block holds, a few alive at a time.
+    int last = 0;
+    for (int k = 0; k < kIdsPerActor + 10; ++k) {
+        last = a.Spawn("Online/Car_1", {0, 0, 0}, {1, 0, 0, 0}, false);
+        ASSERT_GT(last, a.actor() * kIdsPerActor) << k;
+        ASSERT_LT(last, (a.actor() + 1) * kIdsPerActor) << k;
+        ASSERT_NE(last, kept) << "an id in use is skipped";
+        a.Poll();
+        ASSERT_EQ(a.objects().count(last), 1u) << "the room took id " << last;
+        a.Destroy(last);
+        a.Poll();
+    }
+    EXPECT_EQ(a.objects().size(), 1u);
+    a.LeaveRoom();
+}
+
+// What the game names (the room server keeps the same), for one test.
+struct GameRoomKinds {
+    GameRoomKinds() { SetRoomKinds({"City_Online"}, {"Online/BonusMoney"}); }
+    ~GameRoomKinds() { SetRoomKinds({}, {}); }
+};
+
+TEST_P(NetworkClientTest, TheOnlineCityIsTheOnlySceneAndRoomOnlyObjectsAreTheMasters) {
+    GameRoomKinds kinds;
+    auto a = NewClient("Master");
+    auto b = NewClient("Other");
+    std::string room = Room("kinds");
+    a->JoinOrCreateRoom(room, {});
+    ASSERT_TRUE(PollUntil([&] { return a->InRoom(); }));
+    b->JoinOrCreateRoom(room, {});
+    ASSERT_TRUE(PollUntil([&] { return b->InRoom() && a->PlayerCount() == 2; }));
+    a->LoadScene("City_0");
+    a->LoadScene("0_Startup");
+    int fake = b->Spawn("Online/BonusMoney", {1, 0, 1}, {1, 0, 0, 0}, false);
+    EXPECT_NE(fake, 0) << "asked";
+    int car = b->Spawn("Online/Car_0", {0, 0, 0}, {1, 0, 0, 0}, false);
+    ASSERT_TRUE(PollUntil([&] { return a->objects().count(car) == 1; }));
+    EXPECT_EQ(a->objects().count(fake), 0u) << "a player's own bonus money never reaches the room";
+    EXPECT_EQ(Count(*b, NetEvent::Kind::LoadScene), 0);
+    EXPECT_EQ(b->roomScene(), "");
+
+    a->LoadScene("City_Online");
+    int money = a->Spawn("Online/BonusMoney", {5, 0, 5}, {1, 0, 0, 0}, true);
+    ASSERT_TRUE(PollUntil([&] { return b->roomScene() == "City_Online" && b->objects().count(money) == 1; }));
+    EXPECT_EQ(Count(*b, NetEvent::Kind::LoadScene), 1);
+}
+
+TEST_P(NetworkClientTest, RoomsAreFoundByTheNameTheyShowAndAFullOneIsFull) {
+    std::string room = Room("Lobby");
+    auto a = NewClient("\u202eAnn\u200b\u2066\ufeff");
+    a->JoinOrCreateRoom("  " + room + "\a\u200f ", {});
+    ASSERT_TRUE(PollUntil([&] { return a->InRoom(); }));
+    EXPECT_EQ(a->roomName(), room);
+    ASSERT_EQ(a->players().size(), 1u);
+    EXPECT_EQ(a->players()[0].name, "Ann") << "invisible and direction characters dropped";
+    std::vector<std::unique_ptr<NetworkClient>> more;
+    for (int i = 0; i < 3; ++i) {
+        more.push_back(NewClient("M" + std::to_string(i)));
+        more.back()->JoinOrCreateRoom(room, {});
+        ASSERT_TRUE(PollUntil([&] { return more.back()->InRoom(); }));
+    }
+    EXPECT_TRUE(PollUntil([&] { return a->PlayerCount() == 4; })) << "one room of that name, not a second";
+    auto e = NewClient("E");
+    e->JoinOrCreateRoom(room + " ", {});
+    ASSERT_TRUE(PollUntil([&] { return Count(*e, NetEvent::Kind::JoinFailed) == 1; }));
+    EXPECT_NE(Seen(*e).back().text.find("full"), std::string::npos) << Seen(*e).back().text;
+    EXPECT_FALSE(e->InRoom());
+}
+
+TEST_P(NetworkClientTest, TheLobbyCountsFullAndPrivateRoomsThatItDoesNotList) {
+    auto watcher = NewClient("Watcher");
+    Settle();
+    ASSERT_TRUE(PollUntil([&] { return Count(*watcher, NetEvent::Kind::Lobby) >= 1; }));
+    LobbyCounts before{watcher->CountOfRooms(), watcher->CountOfPlayers()};
+    std::vector<std::unique_ptr<NetworkClient>> full;
+    for (int i = 0; i < 2; ++i) {
+        full.push_back(NewClient("F" + std::to_string(i)));
+        full.back()->JoinOrCreateRoom(Room("pair"), {.maxPlayers = 2});
+        ASSERT_TRUE(PollUntil([&] { return full.back()->InRoom(); }));
+    }
+    auto hidden = NewClient("H");
+    hidden->CreateRoom(Room("hidden"), {.isVisible = false});
+    ASSERT_TRUE(PollUntil([&] { return hidden->InRoom(); }));
+    ASSERT_TRUE(PollUntil([&] {
+        return watcher->CountOfRooms() == before.rooms + 2 && watcher->CountOfPlayers() == before.players + 3;
+    })) << watcher->CountOfRooms()
+        << " rooms, " << watcher->CountOfPlayers() << " players";
+    for (auto& r : watcher->rooms()) {
+        EXPECT_NE(r.name, Room("pair")) << "full: not listed";
+        EXPECT_NE(r.name, Room("hidden")) << "private: not listed";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, NetworkClientTest, ::testing::Values(Backend::InProcess, Backend::RoomServer),
                          [](const auto& info) {
                              return info.param == Backend::InProcess ? "InProcess" : "RoomServer";
                          });
+
+// A backend that says what a server of another build might let through.
+class ScriptedBackend : public NetworkBackend {
+public:
+    std::vector<NetEvent> next;
+    void Connect() override { next.push_back({.kind = NetEvent::Kind::Connected}); }
+    void Disconnect() override {}
+    void SetNickName(const std::string&) override {}
+    void EnterRoom(JoinMode, const std::string&, const RoomOptions&) override {}
+    void LeaveRoom() override {}
+    void Send(const NetRequest&) override {}
+    void Poll(std::vector<NetEvent>& events) override {
+        for (auto& e : next) events.push_back(std::move(e));
+        next.clear();
+    }
+};
+
+TEST(NetworkClientChecks, AnotherSceneOrAPlayersOwnRoomOnlyObjectIsIgnoredWhateverTheServerLetsThrough) {
+    GameRoomKinds kinds;
+    auto owned = std::make_unique<ScriptedBackend>();
+    ScriptedBackend& server = *owned;
+    NetworkClient c(std::move(owned));
+    c.Connect();
+    c.Poll();
+    NetEvent joined{.kind = NetEvent::Kind::Joined};
+    joined.welcome = {
+        .roomName = "r", .actor = 2, .master = 1, .scene = "City_0", .players = {{1, "M"}, {2, "Me"}}, .objects = {}};
+    joined.welcome.objects = {{100001, "Online/BonusMoney", 1, {}, {}},
+                              {100002, "Online/BonusMoney", kRoomOwner, {}, {}}};
+    server.next.push_back(joined);
+    server.next.push_back({.kind = NetEvent::Kind::LoadScene, .text = "Garage"});
+    server.next.push_back({.kind = NetEvent::Kind::Spawned, .object = {100003, "Online/BonusMoney", 1, {}, {}}});
+    server.next.push_back({.kind = NetEvent::Kind::Spawned, .object = {100004, "Online/Car_0", 1, {}, {}}});
+    const auto& events = c.Poll();
+    ASSERT_TRUE(c.InRoom());
+    EXPECT_EQ(c.roomScene(), "") << "not a room scene: not followed";
+    std::vector<int> ids;
+    for (auto& [id, o] : c.objects()) ids.push_back(id);
+    EXPECT_EQ(ids, (std::vector<int>{100002, 100004})) << "owned bonus money is no object of the room";
+    for (auto& e : events) EXPECT_NE(e.kind, NetEvent::Kind::LoadScene);
+    server.next.push_back({.kind = NetEvent::Kind::LoadScene, .text = "City_Online"});
+    c.Poll();
+    EXPECT_EQ(c.roomScene(), "City_Online");
+}
 
 TEST(RoomServerBackend, AnUnreachableServerFailsToConnectWithItsAddress) {
     NetworkClient c(std::make_unique<RoomServerBackend>("ws://127.0.0.1:" + std::to_string(FreeLoopbackPort())));
