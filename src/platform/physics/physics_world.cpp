@@ -245,7 +245,8 @@ void PhysicsWorld::Attach(int id, int owner) {
     ColliderSlot& s = slots_[static_cast<size_t>(id)];
     s.body = owner;
     s.shape = s.prev = s.collider->worldShape();
-    s.bounds = s.prevBounds = s.shape.Bounds();
+    s.reach = s.shape.Reach();
+    s.bounds = s.prevBounds = Shape::BoundsAt(s.shape.center, s.reach);
     s.offsetKept = false;
     s.shapeStep = step_;
     bool trigger = s.collider->isTrigger();
@@ -366,15 +367,23 @@ void PhysicsWorld::Look(int id) {
 // For a collider on a root body's own object whose rotation and scale are those its volume was last
 // worked out for, only the centre moves: the collider itself is not read. The centre's offset is
 // worked out as the collider does, so the volume is the same to the bit.
+bool PhysicsWorld::KeptCenter(const ColliderSlot& s, const Transform& bt, glm::vec3& center) {
+    if (s.chain.size() != 1 || bt.parent() || !s.offsetKept || bt.localRotation() != s.keptRotation ||
+        bt.localScale() != s.keptScale)
+        return false;
+    center = bt.localPosition() + s.keptOffset;
+    return true;
+}
+
 Shape PhysicsWorld::BodyColliderShape(ColliderSlot& s, const Transform& bt) {
+    if (glm::vec3 center; KeptCenter(s, bt, center)) {
+        Shape shape = s.shape;
+        shape.center = center;
+        return shape;
+    }
     if (s.chain.size() != 1 || bt.parent()) return s.collider->worldShape();
     const glm::quat& q = bt.localRotation();
     const glm::vec3& scale = bt.localScale();
-    if (s.offsetKept && q == s.keptRotation && scale == s.keptScale) {
-        Shape shape = s.shape;
-        shape.center = bt.localPosition() + s.keptOffset;
-        return shape;
-    }
     s.keptRotation = q;
     s.keptScale = scale;
     s.keptOffset = q * (s.collider->center() * scale);
@@ -387,17 +396,36 @@ void PhysicsWorld::SetBodyColliderShape(int id, const Shape& shape) {
     SetBodyColliderShape(id, shape, bt->position(), bt->rotation());
 }
 
+void PhysicsWorld::KeepPrevious(ColliderSlot& s) const {
+    if (s.shapeStep == step_) return;
+    // The first move of this step: what it had is where the last step left it.
+    s.prev = s.shape;
+    s.prevBounds = s.bounds;
+    s.shapeStep = step_;
+}
+
 void PhysicsWorld::SetBodyColliderShape(int id, const Shape& shape, const glm::vec3& bodyPosition,
                                         const glm::quat& bodyRotation) {
     ColliderSlot& s = slots_[static_cast<size_t>(id)];
-    if (s.shapeStep != step_) {
-        // The first move of this step: what it had is where the last step left it.
-        s.prev = s.shape;
-        s.prevBounds = s.bounds;
-        s.shapeStep = step_;
-    }
+    KeepPrevious(s);
     s.shape = shape;
-    s.bounds = shape.Bounds();
+    s.reach = shape.Reach();
+    s.bounds = Shape::BoundsAt(shape.center, s.reach);
+    FitLeaf(id, bodyPosition, bodyRotation);
+}
+
+void PhysicsWorld::MoveBodyCollider(int id, const glm::vec3& center, const glm::vec3& bodyPosition,
+                                    const glm::quat& bodyRotation) {
+    ColliderSlot& s = slots_[static_cast<size_t>(id)];
+    KeepPrevious(s);
+    s.shape.center = center;
+    s.bounds = Shape::BoundsAt(center, s.reach);
+    FitLeaf(id, bodyPosition, bodyRotation);
+}
+
+void PhysicsWorld::FitLeaf(int id, const glm::vec3& bodyPosition, const glm::quat& bodyRotation) {
+    ColliderSlot& s = slots_[static_cast<size_t>(id)];
+    const Shape& shape = s.shape;
     s.shapedPosition = bodyPosition;
     s.shapedRotation = bodyRotation;
     // The leaf must cover the whole sweep of this step, which starts from the volume as it is now
@@ -622,8 +650,10 @@ void PhysicsWorld::StepDynamic(BodySlot& b, int bodyId, float dt) {
     for (int c : b.colliders) {
         ColliderSlot& s = slots_[static_cast<size_t>(c)];
         if (s.tree != kBodySolid) continue;
+        glm::vec3 center;
         int layer = (s.chain.size() == 1 ? rb.gameObject() : s.collider->gameObject())->layer();
-        solids_.push_back({c, layer, BodyColliderShape(s, *t)});
+        bool kept = KeptCenter(s, *t, center);
+        solids_.push_back({c, layer, BodyColliderShape(s, *t), kept});
     }
     auto shift = [&](const glm::vec3& by) {
         pos += by;
@@ -731,7 +761,12 @@ void PhysicsWorld::StepDynamic(BodySlot& b, int bodyId, float dt) {
     }
     t->SetPosition(pos);
     rb.velocity_ = v;
-    for (auto& so : solids_) SetBodyColliderShape(so.id, so.shape, t->position(), t->rotation());
+    for (auto& so : solids_) {
+        if (so.kept)
+            MoveBodyCollider(so.id, so.shape.center, t->position(), t->rotation());
+        else
+            SetBodyColliderShape(so.id, so.shape, t->position(), t->rotation());
+    }
 }
 
 void PhysicsWorld::GatherObstacles(Solid& so, int bodyId, float reach) {
@@ -786,7 +821,12 @@ void PhysicsWorld::FinishBody(BodySlot& b) {
         // The move may already have put the volume (and its leaf) where the body is now.
         bool placed =
             chain == ChainState::Same && s.shapeStep == step_ && s.shapedPosition == p && s.shapedRotation == r;
-        if (!placed) SetBodyColliderShape(c, BodyColliderShape(s, *t), p, r);
+        if (glm::vec3 center; placed) {
+        } else if (KeptCenter(s, *t, center)) {
+            MoveBodyCollider(c, center, p, r);
+        } else {
+            SetBodyColliderShape(c, BodyColliderShape(s, *t), p, r);
+        }
         if (!s.forced && s.shape.center == s.prev.center && s.shape == s.prev) continue;
         MarkEvaluate(c);
     }
