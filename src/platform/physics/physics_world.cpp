@@ -38,6 +38,7 @@ constexpr float kSkin = 1e-4f;  // stop this short of a solid, so the next step 
 constexpr int kSlideIterations = 3;
 constexpr int kPushIterations = 4;
 constexpr float kObstacleMargin = 0.5f;  // obstacles are searched this far beyond a move's reach
+constexpr size_t kFetchAhead = 4;        // bodies whose memory is asked for ahead of their turn
 const glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 
 int Depth(const GameObject* go) {
@@ -440,7 +441,13 @@ void PhysicsWorld::FitLeaf(int id, const glm::vec3& bodyPosition, const glm::qua
     // its leaf covers that too, so the search reads its near list instead of the trees.
     if (s.tree == kBodySolid && !bodies_[static_cast<size_t>(s.body)].body->isKinematic_)
         grow = glm::max(grow, glm::vec3(glm::length(d) + kObstacleMargin + kFatMargin));
-    Aabb fat = Aabb{tight.min - grow, tight.max + grow}.Swept(d * kPredict + glm::sign(d) * size * kPredictSizes);
+    glm::vec3 ahead = d * kPredict + glm::sign(d) * size * kPredictSizes;
+    Aabb fat = Aabb{tight.min - grow, tight.max + grow}.Swept(ahead);
+    // Along an axis where it turned back since its leaf was made (a prop swinging to and fro), the
+    // leaf reaches as far behind as ahead, so a body that comes and goes stays inside it.
+    glm::vec3 back = glm::abs(ahead) * glm::vec3(glm::lessThan(d * s.leafHeading, glm::vec3(0.0f)));
+    fat = {fat.min - back, fat.max + back};
+    s.leafHeading = glm::sign(d);
     tree.Update(s.proxy, tight, fat);
     s.leaf = fat;
     ++stats_.leavesMoved;
@@ -580,6 +587,20 @@ void PhysicsWorld::TakeTeleport(BodySlot& b) {
     b.rotation = r;
 }
 
+// A body's object, transform and volumes lie apart on the heap, and a step reads them all: they
+// are asked for a few bodies ahead, so that the walk over the bodies does not wait for each.
+void PhysicsWorld::Prefetch(int bodyId) const {
+    auto fetch = [](const void* p, size_t size) {
+        const char* c = static_cast<const char*>(p);
+        for (size_t o = 0; o < size; o += 64) __builtin_prefetch(c + o);
+    };
+    const BodySlot& b = bodies_[static_cast<size_t>(bodyId)];
+    if (!b.body) return;
+    fetch(b.body, sizeof(Rigidbody));
+    fetch(b.transform, sizeof(Transform));
+    for (int c : b.colliders) fetch(&slots_[static_cast<size_t>(c)], sizeof(ColliderSlot));
+}
+
 void PhysicsWorld::MoveBodies(float dt) {
     SortBodies();
     broken_.clear();
@@ -589,7 +610,9 @@ void PhysicsWorld::MoveBodies(float dt) {
     if (anyCarried_)
         for (int id : order_)
             if (bodies_[static_cast<size_t>(id)].carried) TakeTeleport(bodies_[static_cast<size_t>(id)]);
-    for (int id : order_) {
+    for (size_t i = 0; i < order_.size(); ++i) {
+        int id = order_[i];
+        if (i + kFetchAhead < order_.size()) Prefetch(order_[i + kFetchAhead]);
         BodySlot& b = bodies_[static_cast<size_t>(id)];
         if (!b.carried) TakeTeleport(b);
         Rigidbody& rb = *b.body;
@@ -608,7 +631,9 @@ void PhysicsWorld::MoveBodies(float dt) {
             for (int c : b.colliders) SetBodyColliderShape(c, BodyColliderShape(slots_[static_cast<size_t>(c)], *t));
         }
     }
-    for (int id : unfinished_) {
+    for (size_t i = 0; i < unfinished_.size(); ++i) {
+        int id = unfinished_[i];
+        if (i + kFetchAhead < unfinished_.size()) Prefetch(unfinished_[i + kFetchAhead]);
         BodySlot& b = bodies_[static_cast<size_t>(id)];
         if (!b.body->isKinematic_) StepDynamic(b, id, dt);
     }

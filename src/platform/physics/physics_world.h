@@ -83,8 +83,9 @@ private:
         bool watched = false;  // static, its transform watched
         Shape shape, prev;     // now, and at the end of the last step
         Aabb bounds, prevBounds;
-        glm::vec3 reach{0.0f};  // shape.Reach()
-        Aabb leaf;              // its box in its tree
+        glm::vec3 reach{0.0f};        // shape.Reach()
+        Aabb leaf;                    // its box in its tree
+        glm::vec3 leafHeading{0.0f};  // a body's: which way it moved along each axis when its leaf was made
         // On a root body's own object: the rotation and scale its volume was last made for, and the
         // centre's offset from the object then.
         bool offsetKept = false;
@@ -211,6 +212,7 @@ private:
     void SortBySeq(std::vector<int>::iterator first, std::vector<int>::iterator last) const;
     void SortBodies();
     void FlushPending();
+    void Prefetch(int bodyId) const;
     void MoveBodies(float dt);
     void StepDynamic(BodySlot& b, int bodyId, float dt);
     void GatherObstacles(Solid& so, int bodyId, float reach);
