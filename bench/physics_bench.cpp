@@ -15,7 +15,7 @@
 // Every motion repeats after kPeriod steps. After the timed steps each benchmark records the enter
 // and leave events of one whole period, pair by pair ("events/period"); a Bullet run compares them
 // with our run at the same scale: "steps_differing" counts the steps whose events differ,
-// "events_differing" the events only one side found (-1: ours was not run).
+// "events_differing" the events only one side found.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -169,7 +169,7 @@ std::map<int, PeriodEvents>& OurEvents() {
 
 // Runs one period after the timed steps with the events recorded, step by step.
 template <class F>
-PeriodEvents CountPeriod(benchmark::State& state, int& stepIndex, F&& step) {
+PeriodEvents CountPeriod(benchmark::State* state, int& stepIndex, F&& step) {
     PeriodEvents byPhase(kPeriod);
     double total = 0;
     for (int i = 0; i < kPeriod; ++i) {
@@ -181,25 +181,25 @@ PeriodEvents CountPeriod(benchmark::State& state, int& stepIndex, F&& step) {
         total += static_cast<double>(now.size());
         byPhase[static_cast<size_t>(stepIndex % kPeriod)] = std::move(now);
     }
-    state.counters["events/period"] = total;
+    if (state) state->counters["events/period"] = total;
     return byPhase;
 }
 
+void OurStep(benchmark::State* state, int scale, int staticScale);
+
 // Compares a peer's events with ours at the same scale, pair by pair: "steps_differing" counts the
-// steps whose events differ, "events_differing" the events found by one side only (-1: ours was
-// not run).
+// steps whose events differ, "events_differing" the events found by one side only. Our step runs
+// a period untimed first when its row has not run yet.
 void CompareWithOurs(benchmark::State& state, int scale, const PeriodEvents& theirs) {
-    auto ours = OurEvents().find(scale);
-    double steps = -1, events = -1;
-    if (ours != OurEvents().end()) {
-        steps = events = 0;
-        for (size_t i = 0; i < theirs.size(); ++i) {
-            std::vector<EventKey> diff;
-            std::set_symmetric_difference(theirs[i].begin(), theirs[i].end(), ours->second[i].begin(),
-                                          ours->second[i].end(), std::back_inserter(diff));
-            steps += !diff.empty();
-            events += static_cast<double>(diff.size());
-        }
+    if (!OurEvents().count(scale)) OurStep(nullptr, scale, 1);
+    const PeriodEvents& ours = OurEvents().at(scale);
+    double steps = 0, events = 0;
+    for (size_t i = 0; i < theirs.size(); ++i) {
+        std::vector<EventKey> diff;
+        std::set_symmetric_difference(theirs[i].begin(), theirs[i].end(), ours[i].begin(), ours[i].end(),
+                                      std::back_inserter(diff));
+        steps += !diff.empty();
+        events += static_cast<double>(diff.size());
     }
     state.counters["steps_differing"] = steps;
     state.counters["events_differing"] = events;
@@ -219,7 +219,8 @@ private:
     }
 };
 
-void OurStep(benchmark::State& state, int scale, int staticScale) {
+// Times our step when given a state; always records the events of one period after.
+void OurStep(benchmark::State* state, int scale, int staticScale) {
     Log::SetConsoleEnabled(false);
     EngineOptions o;
     o.frameStep = kDt;
@@ -289,27 +290,33 @@ void OurStep(benchmark::State& state, int scale, int staticScale) {
     };
     drive();  // takes every collider in
     drive();
+    PeriodEvents events;
+    if (!state) {
+        events = CountPeriod(state, step, drive);
+        OurEvents()[scale] = std::move(events);
+        return;
+    }
     double evaluated = 0, tests = 0, leaves = 0;
-    for (auto _ : state) {
+    for (auto _ : *state) {
         drive();
         const PhysicsStats& s = Physics::stats();
         evaluated += static_cast<double>(s.evaluated);
         tests += static_cast<double>(s.pairTests);
         leaves += static_cast<double>(s.leavesMoved);
     }
-    state.counters["moved/step"] = benchmark::Counter(evaluated, benchmark::Counter::kAvgIterations);
-    state.counters["tests/step"] = benchmark::Counter(tests, benchmark::Counter::kAvgIterations);
-    state.counters["leaves/step"] = benchmark::Counter(leaves, benchmark::Counter::kAvgIterations);
-    state.counters["colliders"] =
+    state->counters["moved/step"] = benchmark::Counter(evaluated, benchmark::Counter::kAvgIterations);
+    state->counters["tests/step"] = benchmark::Counter(tests, benchmark::Counter::kAvgIterations);
+    state->counters["leaves/step"] = benchmark::Counter(leaves, benchmark::Counter::kAvgIterations);
+    state->counters["colliders"] =
         static_cast<double>(Physics::stats().staticColliders + Physics::stats().bodyColliders);
-    PeriodEvents events = CountPeriod(state, step, drive);
+    events = CountPeriod(state, step, drive);
     if (staticScale == 1) OurEvents()[scale] = std::move(events);
 }
 
-void BM_PhysicsStep(benchmark::State& state) { OurStep(state, static_cast<int>(state.range(0)), 1); }
+void BM_PhysicsStep(benchmark::State& state) { OurStep(&state, static_cast<int>(state.range(0)), 1); }
 BENCHMARK(BM_PhysicsStep)->ArgName("scale")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond);
 
-void BM_PhysicsStepMoreStatics(benchmark::State& state) { OurStep(state, 1, static_cast<int>(state.range(0))); }
+void BM_PhysicsStepMoreStatics(benchmark::State& state) { OurStep(&state, 1, static_cast<int>(state.range(0))); }
 BENCHMARK(BM_PhysicsStepMoreStatics)->ArgName("statics")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 #ifdef CITYDRIVE_HAVE_BULLET
@@ -430,7 +437,7 @@ void BM_BulletBroadphaseStep(benchmark::State& state) {
     for (auto _ : state) stepOnce();
     state.counters["pairs/step"] = benchmark::Counter(pairs, benchmark::Counter::kAvgIterations);
     state.counters["colliders"] = static_cast<double>(entries.size());
-    CompareWithOurs(state, scale, CountPeriod(state, step, stepOnce));
+    CompareWithOurs(state, scale, CountPeriod(&state, step, stepOnce));
     for (auto& e : entries) broadphase.destroyProxy(e.proxy, &dispatcher);
 }
 BENCHMARK(BM_BulletBroadphaseStep)
@@ -547,7 +554,7 @@ void BM_BulletLeanStep(benchmark::State& state) {
     state.counters["pairs/step"] = benchmark::Counter(pairs, benchmark::Counter::kAvgIterations);
     state.counters["tests/step"] = benchmark::Counter(tests, benchmark::Counter::kAvgIterations);
     state.counters["colliders"] = static_cast<double>(entries.size());
-    CompareWithOurs(state, scale, CountPeriod(state, step, stepOnce));
+    CompareWithOurs(state, scale, CountPeriod(&state, step, stepOnce));
     for (auto& e : entries) broadphase->destroyProxy(e.proxy, &dispatcher);
 }
 void BulletLeanArgs(benchmark::internal::Benchmark* b) {

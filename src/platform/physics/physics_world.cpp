@@ -456,8 +456,11 @@ void PhysicsWorld::FitLeaf(int id, const glm::vec3& bodyPosition, const glm::qua
 }
 
 void PhysicsWorld::SortBySeq(std::vector<int>::iterator first, std::vector<int>::iterator last) const {
-    std::sort(first, last,
-              [this](int x, int y) { return slots_[static_cast<size_t>(x)].seq < slots_[static_cast<size_t>(y)].seq; });
+    auto bySeq = [this](int x, int y) {
+        return slots_[static_cast<size_t>(x)].seq < slots_[static_cast<size_t>(y)].seq;
+    };
+    // Mostly listed in that order already: the bodies are walked in it.
+    if (!std::is_sorted(first, last, bySeq)) std::sort(first, last, bySeq);
 }
 
 void PhysicsWorld::LinkNear(int id) {
