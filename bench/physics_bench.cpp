@@ -487,6 +487,11 @@ void BM_BulletLeanStep(benchmark::State& state) {
         float side = bc.city.side;
         btVector3 lo(-50, -50, -50), hi(side + 50, 50, side + 50);
         auto handles = static_cast<unsigned>(entries.size() + 1);
+        // Its 16-bit edge indices count two edges a proxy.
+        if (kind == kAxisSweep && handles > 32766) {
+            state.SkipWithError("more proxies than btAxisSweep3's 16-bit edges can hold");
+            return;
+        }
         if (kind == kAxisSweep)
             broadphase = std::make_unique<btAxisSweep3>(lo, hi, static_cast<unsigned short>(handles), &cache);
         else
@@ -561,7 +566,7 @@ void BulletLeanArgs(benchmark::internal::Benchmark* b) {
     for (int scale : {1, 2, 4, 8, 16}) {
         for (int kind : {kDbvt, kDbvtDeferred})
             for (int prediction : {0, 50, 100, 200, 400, 800, 1600}) b->Args({scale, kind, prediction});
-        b->Args({scale, kAxisSweep, 0});
+        if (scale < 16) b->Args({scale, kAxisSweep, 0});  // beyond, more proxies than its 16-bit edges hold
         b->Args({scale, kAxisSweep32, 0});
     }
 }
