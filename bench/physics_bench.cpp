@@ -16,6 +16,21 @@
 // and leave events of one whole period, pair by pair ("events/period"); a Bullet run compares them
 // with our run at the same scale: "steps_differing" counts the steps whose events differ,
 // "events_differing" the events only one side found.
+//
+// Measured at bc83fc1 (Release, 3 interleaved repetitions of 0.2 s, CPU time, one pinned core of a
+// shared 15-core machine, load average 28 at the start and 4-11 at the end); mean +- stddev in us:
+//   scale  ours           Bullet at its best (lean dbvt)  ratio  first glue's best (dbvt)
+//   1      15.7 +- 0.2    14.5 +- 0.1  (prediction 8)     1.09   17.2 (prediction 4)
+//   2      33.5 +- 0.5    32.2 +- 0.7  (prediction 16)    1.04   39.0 (prediction 4)
+//   4      72.9 +- 1.7    68.3 +- 1.9  (prediction 8)     1.07   84.6 (prediction 4)
+//   8      163  +- 7      159  +- 3    (prediction 8)     1.03   194  (prediction 6)
+//   16     342  +- 4      417  +- 45   (prediction 16)    0.82   461  (prediction 6)
+// Deferred collision (best 28/81/249/720/1800 us) and the axis sweeps (60/138/320/741/2092) stay
+// far behind: every mover's step crosses many endpoints or collides the whole dynamic tree. The
+// lean glue finds our events pair by pair at scales 1, 2, 4 and 16; at 8, five pairs of a car and
+// a trigger that barely touch enter and leave one step apart (our car's position is integrated
+// from its velocity, Bullet's is set), 10 events of 40,030 a period. The first glue misses
+// pass-through events of turning cars (6-50 a period at prediction 0).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
