@@ -38,6 +38,7 @@ constexpr float kSkin = 1e-4f;  // stop this short of a solid, so the next step 
 constexpr int kSlideIterations = 3;
 constexpr int kPushIterations = 4;
 constexpr float kObstacleMargin = 0.5f;  // obstacles are searched this far beyond a move's reach
+constexpr size_t kFetchAhead = 4;        // bodies whose memory is asked for ahead of their turn
 const glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 
 int Depth(const GameObject* go) {
@@ -245,7 +246,8 @@ void PhysicsWorld::Attach(int id, int owner) {
     ColliderSlot& s = slots_[static_cast<size_t>(id)];
     s.body = owner;
     s.shape = s.prev = s.collider->worldShape();
-    s.bounds = s.prevBounds = s.shape.Bounds();
+    s.reach = s.shape.Reach();
+    s.bounds = s.prevBounds = Shape::BoundsAt(s.shape.center, s.reach);
     s.offsetKept = false;
     s.shapeStep = step_;
     bool trigger = s.collider->isTrigger();
@@ -366,15 +368,23 @@ void PhysicsWorld::Look(int id) {
 // For a collider on a root body's own object whose rotation and scale are those its volume was last
 // worked out for, only the centre moves: the collider itself is not read. The centre's offset is
 // worked out as the collider does, so the volume is the same to the bit.
+bool PhysicsWorld::KeptCenter(const ColliderSlot& s, const Transform& bt, glm::vec3& center) {
+    if (s.chain.size() != 1 || bt.parent() || !s.offsetKept || bt.localRotation() != s.keptRotation ||
+        bt.localScale() != s.keptScale)
+        return false;
+    center = bt.localPosition() + s.keptOffset;
+    return true;
+}
+
 Shape PhysicsWorld::BodyColliderShape(ColliderSlot& s, const Transform& bt) {
+    if (glm::vec3 center; KeptCenter(s, bt, center)) {
+        Shape shape = s.shape;
+        shape.center = center;
+        return shape;
+    }
     if (s.chain.size() != 1 || bt.parent()) return s.collider->worldShape();
     const glm::quat& q = bt.localRotation();
     const glm::vec3& scale = bt.localScale();
-    if (s.offsetKept && q == s.keptRotation && scale == s.keptScale) {
-        Shape shape = s.shape;
-        shape.center = bt.localPosition() + s.keptOffset;
-        return shape;
-    }
     s.keptRotation = q;
     s.keptScale = scale;
     s.keptOffset = q * (s.collider->center() * scale);
@@ -387,17 +397,36 @@ void PhysicsWorld::SetBodyColliderShape(int id, const Shape& shape) {
     SetBodyColliderShape(id, shape, bt->position(), bt->rotation());
 }
 
+void PhysicsWorld::KeepPrevious(ColliderSlot& s) const {
+    if (s.shapeStep == step_) return;
+    // The first move of this step: what it had is where the last step left it.
+    s.prev = s.shape;
+    s.prevBounds = s.bounds;
+    s.shapeStep = step_;
+}
+
 void PhysicsWorld::SetBodyColliderShape(int id, const Shape& shape, const glm::vec3& bodyPosition,
                                         const glm::quat& bodyRotation) {
     ColliderSlot& s = slots_[static_cast<size_t>(id)];
-    if (s.shapeStep != step_) {
-        // The first move of this step: what it had is where the last step left it.
-        s.prev = s.shape;
-        s.prevBounds = s.bounds;
-        s.shapeStep = step_;
-    }
+    KeepPrevious(s);
     s.shape = shape;
-    s.bounds = shape.Bounds();
+    s.reach = shape.Reach();
+    s.bounds = Shape::BoundsAt(shape.center, s.reach);
+    FitLeaf(id, bodyPosition, bodyRotation);
+}
+
+void PhysicsWorld::MoveBodyCollider(int id, const glm::vec3& center, const glm::vec3& bodyPosition,
+                                    const glm::quat& bodyRotation) {
+    ColliderSlot& s = slots_[static_cast<size_t>(id)];
+    KeepPrevious(s);
+    s.shape.center = center;
+    s.bounds = Shape::BoundsAt(center, s.reach);
+    FitLeaf(id, bodyPosition, bodyRotation);
+}
+
+void PhysicsWorld::FitLeaf(int id, const glm::vec3& bodyPosition, const glm::quat& bodyRotation) {
+    ColliderSlot& s = slots_[static_cast<size_t>(id)];
+    const Shape& shape = s.shape;
     s.shapedPosition = bodyPosition;
     s.shapedRotation = bodyRotation;
     // The leaf must cover the whole sweep of this step, which starts from the volume as it is now
@@ -412,7 +441,13 @@ void PhysicsWorld::SetBodyColliderShape(int id, const Shape& shape, const glm::v
     // its leaf covers that too, so the search reads its near list instead of the trees.
     if (s.tree == kBodySolid && !bodies_[static_cast<size_t>(s.body)].body->isKinematic_)
         grow = glm::max(grow, glm::vec3(glm::length(d) + kObstacleMargin + kFatMargin));
-    Aabb fat = Aabb{tight.min - grow, tight.max + grow}.Swept(d * kPredict + glm::sign(d) * size * kPredictSizes);
+    glm::vec3 ahead = d * kPredict + glm::sign(d) * size * kPredictSizes;
+    Aabb fat = Aabb{tight.min - grow, tight.max + grow}.Swept(ahead);
+    // Along an axis where it turned back since its leaf was made (a prop swinging to and fro), the
+    // leaf reaches as far behind as ahead, so a body that comes and goes stays inside it.
+    glm::vec3 back = glm::abs(ahead) * glm::vec3(glm::lessThan(d * s.leafHeading, glm::vec3(0.0f)));
+    fat = {fat.min - back, fat.max + back};
+    s.leafHeading = glm::sign(d);
     tree.Update(s.proxy, tight, fat);
     s.leaf = fat;
     ++stats_.leavesMoved;
@@ -421,8 +456,11 @@ void PhysicsWorld::SetBodyColliderShape(int id, const Shape& shape, const glm::v
 }
 
 void PhysicsWorld::SortBySeq(std::vector<int>::iterator first, std::vector<int>::iterator last) const {
-    std::sort(first, last,
-              [this](int x, int y) { return slots_[static_cast<size_t>(x)].seq < slots_[static_cast<size_t>(y)].seq; });
+    auto bySeq = [this](int x, int y) {
+        return slots_[static_cast<size_t>(x)].seq < slots_[static_cast<size_t>(y)].seq;
+    };
+    // Mostly listed in that order already: the bodies are walked in it.
+    if (!std::is_sorted(first, last, bySeq)) std::sort(first, last, bySeq);
 }
 
 void PhysicsWorld::LinkNear(int id) {
@@ -552,6 +590,20 @@ void PhysicsWorld::TakeTeleport(BodySlot& b) {
     b.rotation = r;
 }
 
+// A body's object, transform and volumes lie apart on the heap, and a step reads them all: they
+// are asked for a few bodies ahead, so that the walk over the bodies does not wait for each.
+void PhysicsWorld::Prefetch(int bodyId) const {
+    auto fetch = [](const void* p, size_t size) {
+        const char* c = static_cast<const char*>(p);
+        for (size_t o = 0; o < size; o += 64) __builtin_prefetch(c + o);
+    };
+    const BodySlot& b = bodies_[static_cast<size_t>(bodyId)];
+    if (!b.body) return;
+    fetch(b.body, sizeof(Rigidbody));
+    fetch(b.transform, sizeof(Transform));
+    for (int c : b.colliders) fetch(&slots_[static_cast<size_t>(c)], sizeof(ColliderSlot));
+}
+
 void PhysicsWorld::MoveBodies(float dt) {
     SortBodies();
     broken_.clear();
@@ -561,7 +613,9 @@ void PhysicsWorld::MoveBodies(float dt) {
     if (anyCarried_)
         for (int id : order_)
             if (bodies_[static_cast<size_t>(id)].carried) TakeTeleport(bodies_[static_cast<size_t>(id)]);
-    for (int id : order_) {
+    for (size_t i = 0; i < order_.size(); ++i) {
+        int id = order_[i];
+        if (i + kFetchAhead < order_.size()) Prefetch(order_[i + kFetchAhead]);
         BodySlot& b = bodies_[static_cast<size_t>(id)];
         if (!b.carried) TakeTeleport(b);
         Rigidbody& rb = *b.body;
@@ -580,7 +634,9 @@ void PhysicsWorld::MoveBodies(float dt) {
             for (int c : b.colliders) SetBodyColliderShape(c, BodyColliderShape(slots_[static_cast<size_t>(c)], *t));
         }
     }
-    for (int id : unfinished_) {
+    for (size_t i = 0; i < unfinished_.size(); ++i) {
+        int id = unfinished_[i];
+        if (i + kFetchAhead < unfinished_.size()) Prefetch(unfinished_[i + kFetchAhead]);
         BodySlot& b = bodies_[static_cast<size_t>(id)];
         if (!b.body->isKinematic_) StepDynamic(b, id, dt);
     }
@@ -622,8 +678,10 @@ void PhysicsWorld::StepDynamic(BodySlot& b, int bodyId, float dt) {
     for (int c : b.colliders) {
         ColliderSlot& s = slots_[static_cast<size_t>(c)];
         if (s.tree != kBodySolid) continue;
+        glm::vec3 center;
         int layer = (s.chain.size() == 1 ? rb.gameObject() : s.collider->gameObject())->layer();
-        solids_.push_back({c, layer, BodyColliderShape(s, *t)});
+        bool kept = KeptCenter(s, *t, center);
+        solids_.push_back({c, layer, BodyColliderShape(s, *t), kept});
     }
     auto shift = [&](const glm::vec3& by) {
         pos += by;
@@ -731,7 +789,12 @@ void PhysicsWorld::StepDynamic(BodySlot& b, int bodyId, float dt) {
     }
     t->SetPosition(pos);
     rb.velocity_ = v;
-    for (auto& so : solids_) SetBodyColliderShape(so.id, so.shape, t->position(), t->rotation());
+    for (auto& so : solids_) {
+        if (so.kept)
+            MoveBodyCollider(so.id, so.shape.center, t->position(), t->rotation());
+        else
+            SetBodyColliderShape(so.id, so.shape, t->position(), t->rotation());
+    }
 }
 
 void PhysicsWorld::GatherObstacles(Solid& so, int bodyId, float reach) {
@@ -786,7 +849,12 @@ void PhysicsWorld::FinishBody(BodySlot& b) {
         // The move may already have put the volume (and its leaf) where the body is now.
         bool placed =
             chain == ChainState::Same && s.shapeStep == step_ && s.shapedPosition == p && s.shapedRotation == r;
-        if (!placed) SetBodyColliderShape(c, BodyColliderShape(s, *t), p, r);
+        if (glm::vec3 center; placed) {
+        } else if (KeptCenter(s, *t, center)) {
+            MoveBodyCollider(c, center, p, r);
+        } else {
+            SetBodyColliderShape(c, BodyColliderShape(s, *t), p, r);
+        }
         if (!s.forced && s.shape.center == s.prev.center && s.shape == s.prev) continue;
         MarkEvaluate(c);
     }

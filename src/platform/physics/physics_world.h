@@ -83,7 +83,9 @@ private:
         bool watched = false;  // static, its transform watched
         Shape shape, prev;     // now, and at the end of the last step
         Aabb bounds, prevBounds;
-        Aabb leaf;  // its box in its tree
+        glm::vec3 reach{0.0f};        // shape.Reach()
+        Aabb leaf;                    // its box in its tree
+        glm::vec3 leafHeading{0.0f};  // a body's: which way it moved along each axis when its leaf was made
         // On a root body's own object: the rotation and scale its volume was last made for, and the
         // centre's offset from the object then.
         bool offsetKept = false;
@@ -115,6 +117,7 @@ private:
         int id;
         int layer;
         Shape shape;
+        bool kept = false;  // the collider's volume as it was but for the centre
         size_t first = 0, count = 0;
     };
     // A body's collider ids. Most bodies have one or two, kept inline so that a walk over the bodies
@@ -193,15 +196,23 @@ private:
     void MarkEvaluate(int id);
     void Look(int id);
     Shape BodyColliderShape(ColliderSlot& s, const Transform& bodyTransform);
+    // True when the body's move changed only the centre of the collider's volume, which it gives.
+    static bool KeptCenter(const ColliderSlot& s, const Transform& bodyTransform, glm::vec3& center);
     void SetBodyColliderShape(int id, const Shape& shape);
     // The same, with the body's pose the shape was made for.
     void SetBodyColliderShape(int id, const Shape& shape, const glm::vec3& bodyPosition, const glm::quat& bodyRotation);
+    // The same for a volume that is the one it has but for the centre.
+    void MoveBodyCollider(int id, const glm::vec3& center, const glm::vec3& bodyPosition,
+                          const glm::quat& bodyRotation);
+    void KeepPrevious(ColliderSlot& s) const;
+    void FitLeaf(int id, const glm::vec3& bodyPosition, const glm::quat& bodyRotation);
     void LinkNear(int id);
     void UnlinkNear(int id);
     // Collider ids in registration order, so what meets what never depends on how lists were built.
     void SortBySeq(std::vector<int>::iterator first, std::vector<int>::iterator last) const;
     void SortBodies();
     void FlushPending();
+    void Prefetch(int bodyId) const;
     void MoveBodies(float dt);
     void StepDynamic(BodySlot& b, int bodyId, float dt);
     void GatherObstacles(Solid& so, int bodyId, float reach);

@@ -33,13 +33,16 @@ struct Shape {
         return s;
     }
 
-    Aabb Bounds() const {
-        // Inline: every moved volume asks for it every step.
-        glm::vec3 reach = kind == Kind::Sphere ? glm::vec3(radius)
-                                               : glm::abs(axes[0]) * halfExtents.x + glm::abs(axes[1]) * halfExtents.y +
-                                                     glm::abs(axes[2]) * halfExtents.z;
-        return {center - reach, center + reach};
+    // Inline: every moved volume asks for them every step.
+    Aabb Bounds() const { return BoundsAt(center, Reach()); }
+    // How far the volume reaches from its centre along each world axis: its bounds are the centre
+    // less and plus this, so a volume that only moves keeps it.
+    glm::vec3 Reach() const {
+        return kind == Kind::Sphere ? glm::vec3(radius)
+                                    : glm::abs(axes[0]) * halfExtents.x + glm::abs(axes[1]) * halfExtents.y +
+                                          glm::abs(axes[2]) * halfExtents.z;
     }
+    static Aabb BoundsAt(const glm::vec3& center, const glm::vec3& reach) { return {center - reach, center + reach}; }
     Shape Translated(const glm::vec3& d) const;
     // The lowest height the volume reaches (the ground plane's test).
     float Lowest() const;
