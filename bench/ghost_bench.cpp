@@ -12,6 +12,8 @@
 // BM_GhostFileRead is the bare read of the same file, the floor.
 #include <benchmark/benchmark.h>
 
+#include "configs/track_data.h"
+
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -119,9 +121,12 @@ void BM_GhostFileLoad(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
     Engine engine;
     GhostFileFixture f;
+    Configs::TrackData track;  // track 0 with a clock long enough for a two-minute run
+    track.id = 0;
+    track.RequiredTime = 180;
     for (auto _ : state) {
         Game::GhostStore::UseFolder(f.dir().path());  // forgets what it read
-        auto ghost = Game::GhostStore::Load(0, 16);
+        auto ghost = Game::GhostStore::Load(track, 16);
         if (!ghost) state.SkipWithError("the ghost did not load");
         benchmark::DoNotOptimize(ghost);
     }
