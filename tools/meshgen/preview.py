@@ -134,9 +134,9 @@ def main():
     ap.add_argument("--fov", type=float, default=40)
     args = ap.parse_args()
     tris = []
-    for spec in args.files:
-        spec, _, tint = spec.partition("#")
-        path, _, off = spec.partition("@")
+    for item in args.files:
+        item, _, tint = item.partition("#")
+        path, _, off = item.partition("@")
         offset = tuple(float(v) for v in off.split(",")) if off else (0.0, 0.0, 0.0)
         rgb = tuple(int(tint[i:i + 2], 16) / 255.0 for i in (0, 2, 4)) if tint else (1.0, 1.0, 1.0)
         tris += read_triangles(path, offset, rgb)

@@ -229,25 +229,18 @@ TEST_F(SceneViewTest, TheGateDrivenForIsDrawnWhereTheEngineCameraProjectsIt) {
     VehicleCar* car = EnterCity();
     ASSERT_NE(car, nullptr);
     HideInterface();
-    auto* route = Game::MissionController::Instance->checkPoints.get();
-    ASSERT_NE(route, nullptr);
-    Transform* point = route->CurrCheckPointTransform();
-    ASSERT_NE(point, nullptr);
-    GameObject* gate = nullptr;
-    for (auto& child : point->gameObject()->children())
-        if (child->GetComponent<Game::CheckPointTrigger>()) gate = child.get();
-    ASSERT_NE(gate, nullptr);
-    auto* bar = gate->GetComponent<BoxCollider>();
+    BoxCollider* bar = CurrentGateBar();
+    ASSERT_NE(bar, nullptr);
     glm::vec3 centre = bar->worldShape().center;
     // The marking: a box over the gate's volume, in the gate colour of the map view.
     GameObject* mark = GameObject::Create("Mark");
-    mark->transform()->SetParent(gate->transform(), false);
+    mark->transform()->SetParent(bar->transform(), false);
     mark->transform()->SetLocalPosition(bar->center());
     mark->transform()->SetLocalScale(glm::max(bar->size(), glm::vec3(0.5f)));
     Color orange = app::WorldView::kGate;
     AddMesh(mark, "test_meshes/box", orange);
     // Behind the gate, facing it, off to one side so it is not in the middle of the picture.
-    glm::vec3 back = gate->transform()->forward();
+    glm::vec3 back = bar->transform()->forward();
     back.y = 0;
     back = glm::normalize(back);
     glm::vec3 side{back.z, 0, -back.x};

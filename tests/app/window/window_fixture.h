@@ -17,6 +17,10 @@
 #include "app/window/game_window.h"
 #include "app/window/sprite_look.h"
 #include "game/car_spawner.h"
+#include "platform/physics/box_collider.h"
+#include "race/check_point_trigger.h"
+#include "race/check_points_container.h"
+#include "race/mission_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene_manager.h"
@@ -111,6 +115,17 @@ protected:
         Game::CarSpawner::Inited.Unsubscribe(id);
         return ready ? VehicleRegistry::ActivePlayerVehicle() : nullptr;
     }
+    // The bar of the gate the race drives for now (the trigger under the route's current point).
+    static BoxCollider* CurrentGateBar() {
+        auto* route = Game::MissionController::Instance->checkPoints.get();
+        if (!route) return nullptr;
+        Transform* point = route->CurrCheckPointTransform();
+        if (!point) return nullptr;
+        for (auto& child : point->gameObject()->children())
+            if (child->GetComponent<Game::CheckPointTrigger>()) return child->GetComponent<BoxCollider>();
+        return nullptr;
+    }
+
     // Puts the player's car at rest at the point, facing along the world's +z.
     void PutCar(VehicleCar& car, glm::vec3 at) {
         car.transform()->SetPosition(at);

@@ -308,22 +308,15 @@ TEST_F(WindowTest, TheCityShowsItsBuildingsAndTheGateOfTheRouteDriven) {
 
     // The gate of the route the waypoint marker points along: in the gate's colour, its posts at
     // the ends of its bar.
-    auto* route = Game::MissionController::Instance->checkPoints.get();
-    ASSERT_NE(route, nullptr);
-    Transform* point = route->CurrCheckPointTransform();
-    ASSERT_NE(point, nullptr);
-    GameObject* gate = nullptr;
-    for (auto& child : point->gameObject()->children())
-        if (child->GetComponent<Game::CheckPointTrigger>()) gate = child.get();
-    ASSERT_NE(gate, nullptr);
-    auto* bar = gate->GetComponent<BoxCollider>();
+    BoxCollider* bar = CurrentGateBar();
+    ASSERT_NE(bar, nullptr);
     glm::vec3 centre = bar->worldShape().center;
     PutCar(*car, centre - glm::vec3(0, centre.y, 30));
     Surface race;
     Shot(race);
     SDL_Color gateColour = app::ToSdl(app::WorldView::kGate);
     EXPECT_TRUE(Near(pixelAt(race, centre), gateColour, 3));
-    glm::vec3 side = gate->transform()->right() * (bar->size().x * 0.5f);
+    glm::vec3 side = bar->transform()->right() * (bar->size().x * 0.5f);
     EXPECT_TRUE(Near(pixelAt(race, centre + side), gateColour, 3));
     EXPECT_TRUE(Near(pixelAt(race, centre - side), gateColour, 3));
 }
