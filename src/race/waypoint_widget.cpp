@@ -72,7 +72,8 @@ void WaypointWidget::LateUpdate() {
     const bool behind = glm::dot(d, f) < 0.0f && p.z < 0.0f;
 
     const float x = Clamp(p.x, w / 2, W - w / 2);
-    float y = h / 2;
+    // The bottom edge, above the driving controls that stand along it.
+    float y = bottomMargin * std::abs(icon->transform()->lossyScale().y) + h / 2;
     if (!behind) {
         float at = p.y;
         if (p.z > 0.0f) {
@@ -96,7 +97,7 @@ void WaypointWidget::LateUpdate() {
     if (metersLabel) {
         double metres = std::trunc(static_cast<double>(glm::length(target - o)));
         metersLabel->SetText(fmt::format("{}m", static_cast<long long>(metres)));
-        PlaceLabel(x, y, h, W);
+        PlaceLabel(x, y, h, W, behind);
     }
 }
 
@@ -105,10 +106,10 @@ void WaypointWidget::Show(bool shown) {
         if (part && part->gameObject()->activeSelf() != shown) part->gameObject()->SetActive(shown);
 }
 
-void WaypointWidget::PlaceLabel(float x, float y, float h, float W) {
+void WaypointWidget::PlaceLabel(float x, float y, float h, float W, bool onBottomEdge) {
     const glm::vec2 size = ScreenSize(*metersLabel);
     float below = y - h / 2 - size.y / 2;
-    float ly = below - size.y / 2 >= 0.0f ? below : y + h / 2 + size.y / 2;
+    float ly = !onBottomEdge && below - size.y / 2 >= 0.0f ? below : y + h / 2 + size.y / 2;
     metersLabel->transform()->SetPosition({Clamp(x, size.x / 2, W - size.x / 2), ly, 0.0f});
 }
 

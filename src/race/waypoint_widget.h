@@ -21,7 +21,8 @@ namespace UI {
 // line sits under the icon, or over it on the bottom edge, and always wholly on the screen. The
 // top `topMargin` reference pixels are the race's counters': a goal so near that its icon would
 // stand there fills the view and is not marked. While the game stands frozen (the pause, the
-// finish panel) the marker is hidden too, where it would only cover the panels.
+// finish panel) the marker is hidden too, where it would only cover the panels. A goal behind
+// goes to the bottom edge, `bottomMargin` reference pixels up, above the driving controls.
 class WaypointWidget : public cd::Component {
 public:
     static inline cd::StaticRef<WaypointWidget> Instance;
@@ -35,6 +36,7 @@ public:
     cd::Ref<cd::Camera> _mainCamera;          // the vehicle controller's when absent
     float heightAbove = 0.0f;                 // m over the target that the icon stands on; scene-configured
     float topMargin = 0.0f;                   // reference pixels at the top never marked in; scene-configured
+    float bottomMargin = 0.0f;                // reference pixels the bottom edge stands above; scene-configured
 
     // Shows the marker again if it was hidden, and aims it at the transform's object.
     void SetTarget(cd::Transform* newTarget);
@@ -49,14 +51,15 @@ public:
         v("_mainCamera", _mainCamera);
         v("heightAbove", heightAbove);
         v("topMargin", topMargin);
+        v("bottomMargin", bottomMargin);
     }
 
 private:
     // Shows or hides the icon and its distance line.
     void Show(bool shown);
-    // Puts the distance line under the icon at (x, y), h high, over it when there is no room
-    // below, slid sideways as far as it must to stay on a W-wide screen.
-    void PlaceLabel(float x, float y, float h, float W);
+    // Puts the distance line under the icon at (x, y), h high, over it on the bottom edge or when
+    // there is no room below, slid sideways as far as it must to stay on a W-wide screen.
+    void PlaceLabel(float x, float y, float h, float W, bool onBottomEdge);
 };
 
 }  // namespace UI

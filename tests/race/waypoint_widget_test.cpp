@@ -204,6 +204,13 @@ TEST_F(WaypointWidgetTest, AGoalWhoseIconWouldStandOverTheCountersOrAFrozenGameI
     ASSERT_TRUE(shown());
     EXPECT_LE(IconAt().y + 32, 1080 - 230);
 
+    // A goal behind stands on the bottom edge above the driving controls.
+    widget->bottomMargin = 300;
+    target->transform()->SetPosition({0, 0, -40});
+    engine.Step();
+    ASSERT_TRUE(shown());
+    EXPECT_NEAR(IconAt().y, 300 + 32, 1e-3f);
+
     Time::SetTimeScale(0);
     engine.Step();
     EXPECT_FALSE(shown());

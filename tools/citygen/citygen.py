@@ -966,10 +966,11 @@ def vehicle_canvas_template():
                 banner_animator(2.5)])]),
         # The marker of the current goal; the widget places its icon every frame, over the gate (its
         # trigger reaches 9 m above the point), below the race's counters at the top (their plate
-        # reaches 230 reference pixels down). Not tappable.
+        # reaches 230 reference pixels down) and, for a goal behind, above the pedals and the speedometer
+        # (300 up). Not tappable.
         node("Waypoint", components=[{"type": "WaypointWidget", "icon": v("Waypoint/Icon"),
                                       "metersLabel": v("Waypoint/Icon/Meters"), "heightAbove": 10,
-                                      "topMargin": 230}], children=[
+                                      "topMargin": 230, "bottomMargin": 300}], children=[
             node("Icon", (960, 540), (64, 64), [{"type": "Image", "sprite": "icon_waypoint", "raycastTarget": False}], [
                 node("Meters", (0, -50), (160, 40), [{"type": "Image", "color": [0, 0, 0, 0.6], "raycastTarget": False},
                                                      {"type": "Text", "fontSize": 24, "color": WHITE, "raycastTarget": False}])])]),
